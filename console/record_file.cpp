@@ -1,0 +1,117 @@
+#include "console/record_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "console/service_failure.h"
+
+namespace hb {
+
+void RecordBuffer::setText(Field f, std::string_view text) {
+  auto field = std::span(bytes_).subspan(f.offset, f.width);
+  std::fill(field.begin(), field.end(), ' ');
+  std::copy_n(text.begin(), std::min(text.size(), f.width), field.begin());
+}
+
+std::string RecordBuffer::text(Field f) const {
+  auto field = std::span(bytes_).subspan(f.offset, f.width);
+  return std::string(field.begin(), field.end());
+}
+
+void RecordBuffer::setNumber(Field f, float value) {
+  auto field = std::span(bytes_).subspan(f.offset, f.width);
+  std::fill(field.begin(), field.end(), ' ');
+  toEightBytes(static_cast<double>(value), field.first<8>());
+}
+
+double RecordBuffer::number(Field f) const { return fromEightBytes(std::span(bytes_).subspan(f.offset).first<8>()); }
+
+void toEightBytes(double value, std::span<std::uint8_t, 8> out) {
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+double fromEightBytes(std::span<const std::uint8_t, 8> in) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | in[static_cast<std::size_t>(i)];
+  return std::bit_cast<double>(bits);
+}
+
+RecordFile::RecordFile(std::filesystem::path path, std::size_t recordLength)
+    : name_(path.filename().string()), recordLength_(recordLength) {
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) failWithErrno(name_, "cannot open record file", errno);
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void RecordFile::read(RecordNumber n, RecordBuffer& buffer) const {
+  auto out = buffer.bytes();
+  std::fill(out.begin(), out.end(), 0);
+  if (n < 1) return;
+  off_t at = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);
+  std::size_t done = 0;
+  while (done < recordLength_) {
+    ssize_t got = ::pread(fd_, out.data() + done, recordLength_ - done, at + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failWithErrno(name_, "cannot read record " + std::to_string(n), errno);
+    }
+    if (got == 0) break;  // past the end: the rest stays zero
+    done += static_cast<std::size_t>(got);
+  }
+}
+
+void RecordFile::write(RecordNumber n, const RecordBuffer& buffer) {
+  if (n < 1 || n > kMaxRecords)
+    throw ServiceFailure(name_ + ": record number " + std::to_string(n) + " is outside 1 to 10000");
+  const std::uint64_t before = size();
+  const off_t at = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);
+  // What the write replaces, so that a write that fails half way can be
+  // undone rather than leave a torn record that later reads as a month.
+  RecordBuffer former(recordLength_);
+  if (static_cast<std::uint64_t>(at) < before) read(n, former);
+  ssize_t put;
+  do {
+    put = ::pwrite(fd_, buffer.bytes().data(), recordLength_, at);
+  } while (put < 0 && errno == EINTR);
+  if (put != static_cast<ssize_t>(recordLength_)) {
+    const int error = put < 0 ? errno : ENOSPC;
+    undoWrite(at, former, before);
+    failWithErrno(name_, "cannot write record " + std::to_string(n), error);
+  }
+  if (::fdatasync(fd_) != 0) failWithErrno(name_, "cannot write record " + std::to_string(n) + " to disk", errno);
+}
+
+void RecordFile::undoWrite(off_t at, const RecordBuffer& former, std::uint64_t formerSize) {
+  if (static_cast<std::uint64_t>(at) < formerSize) {
+    std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(recordLength_, formerSize - static_cast<std::uint64_t>(at)));
+    [[maybe_unused]] ssize_t restored = ::pwrite(fd_, former.bytes().data(), keep, at);
+  }
+  [[maybe_unused]] int truncated = ::ftruncate(fd_, static_cast<off_t>(formerSize));
+}
+
+void RecordFile::lock() {
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) failWithErrno(name_, "cannot lock record file", errno);
+  }
+}
+
+void RecordFile::unlock() { ::flock(fd_, LOCK_UN); }
+
+std::uint64_t RecordFile::size() const {
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) failWithErrno(name_, "cannot read record file size", errno);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+}  // namespace hb

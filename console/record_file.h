@@ -1,0 +1,96 @@
+// Fixed-length record files numbered from 1, with fields laid over a record
+// buffer and numbers stored as 8-byte binary64 values.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace hb {
+
+// Record numbers are 16-bit signed: searches are bounded at 10000 records.
+using RecordNumber = std::int16_t;
+inline constexpr RecordNumber kMaxRecords = 10000;
+
+// One field of a record: a window of width bytes at offset.
+struct Field {
+  std::size_t offset;
+  std::size_t width;
+};
+
+// The bytes of one record, with fields set and read by the rules of the
+// files: set copies in from the left and blank-fills, numbers are binary64
+// little-endian in the first 8 bytes of their field.
+class RecordBuffer {
+ public:
+  explicit RecordBuffer(std::size_t length) : bytes_(length, 0) {}
+  std::span<std::uint8_t> bytes() { return bytes_; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  std::size_t length() const { return bytes_.size(); }
+
+  void setText(Field f, std::string_view text);
+  std::string text(Field f) const;
+  // Single precision widened exactly to binary64; the rest of the field blank.
+  void setNumber(Field f, float value);
+  double number(Field f) const;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// IEEE 754 binary64, little-endian.
+void toEightBytes(double value, std::span<std::uint8_t, 8> out);
+double fromEightBytes(std::span<const std::uint8_t, 8> in);
+
+// An open record file. Every write reaches the disk before it returns, so a
+// record that the program has moved on from survives a crash. A failing
+// open, read or write is a ServiceFailure naming the file and the reason.
+class RecordFile {
+ public:
+  // Opens the file for reading and writing; a missing file is created empty.
+  RecordFile(std::filesystem::path path, std::size_t recordLength);
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Record n (from 1) into the buffer; at or past the end all zero bytes.
+  void read(RecordNumber n, RecordBuffer& buffer) const;
+  // The buffer as record n; a write past the end extends the file. The record
+  // goes out in one call; a short write is undone and reported.
+  void write(RecordNumber n, const RecordBuffer& buffer);
+
+  // An exclusive advisory lock, so that two programs saving into one file
+  // never take the same free slot.
+  void lock();
+  void unlock();
+
+  std::uint64_t size() const;
+  const std::string& name() const { return name_; }
+  std::size_t recordLength() const { return recordLength_; }
+
+ private:
+  void undoWrite(off_t at, const RecordBuffer& former, std::uint64_t formerSize);
+
+  int fd_ = -1;
+  std::string name_;
+  std::size_t recordLength_;
+};
+
+// Holds the file's lock for a scope.
+class RecordLock {
+ public:
+  explicit RecordLock(RecordFile& file) : file_(file) { file_.lock(); }
+  ~RecordLock() { file_.unlock(); }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+ private:
+  RecordFile& file_;
+};
+
+}  // namespace hb

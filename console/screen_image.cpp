@@ -1,0 +1,112 @@
+#include "console/screen_image.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+#include "console/service_failure.h"
+
+#ifndef HOMEBOOKS_SCREEN_DIR
+#define HOMEBOOKS_SCREEN_DIR ""
+#endif
+
+namespace hb {
+namespace {
+
+std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// Reads a whole file, up to a bound well past any screen image, so that a
+// huge file cannot exhaust memory.
+bool readSmallFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int& error) {
+  constexpr std::size_t kLimit = 1 << 20;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  out.clear();
+  std::uint8_t chunk[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), chunk, chunk + n);
+    if (out.size() > kLimit) break;
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+ScreenImage parseScreenImage(std::span<const std::uint8_t> bytes, const std::string& name) {
+  if (bytes.size() < kScreenImageHeader)
+    throw ServiceFailure(name + ": not a screen image: " + std::to_string(bytes.size()) +
+                         " bytes, too short for its 7-byte header");
+  if (bytes[0] != kScreenImageMark)
+    throw ServiceFailure(name + ": not a screen image: its first byte is not FDh");
+  ScreenImage image;
+  image.segment = le16(bytes, 1);
+  image.offset = le16(bytes, 3);
+  std::size_t length = le16(bytes, 5);
+  std::size_t present = std::min(length, bytes.size() - kScreenImageHeader);
+  image.data.assign(bytes.begin() + kScreenImageHeader, bytes.begin() + static_cast<std::ptrdiff_t>(kScreenImageHeader + present));
+  return image;
+}
+
+std::vector<std::uint8_t> encodeScreenImage(const ScreenImage& image) {
+  const std::size_t n = std::min<std::size_t>(image.data.size(), 0xFFFF);
+  std::vector<std::uint8_t> out(kScreenImageHeader + n);
+  auto put16 = [&](std::size_t at, std::size_t v) {
+    out[at] = static_cast<std::uint8_t>(v & 0xFF);
+    out[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+  };
+  out[0] = kScreenImageMark;
+  put16(1, image.segment);
+  put16(3, image.offset);
+  put16(5, n);
+  std::copy_n(image.data.begin(), n, out.begin() + kScreenImageHeader);
+  return out;
+}
+
+void placeScreenImage(Page& page, const ScreenImage& image, Placement placement) {
+  std::size_t start = placement == Placement::HeaderOffset ? image.offset : 0;
+  for (std::size_t i = 0; i < image.data.size() && start + i < kPageBytes; ++i)
+    page.setByte(start + i, image.data[i]);
+}
+
+ScreenLibrary ScreenLibrary::forProgram(const std::filesystem::path& currentDirectory) {
+  std::vector<std::filesystem::path> dirs{currentDirectory};
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    dirs.push_back(exe.parent_path() / "screens");
+    dirs.push_back(exe.parent_path().parent_path() / "share" / "homebooks" / "screens");
+  }
+  if (std::strlen(HOMEBOOKS_SCREEN_DIR) > 0) dirs.emplace_back(HOMEBOOKS_SCREEN_DIR);
+  return ScreenLibrary(std::move(dirs));
+}
+
+ScreenImage ScreenLibrary::load(std::string_view name) const {
+  std::string file(name);
+  std::vector<std::uint8_t> bytes;
+  int firstError = ENOENT;
+  for (const auto& dir : directories_) {
+    int error = 0;
+    if (readSmallFile(dir / file, bytes, error)) return parseScreenImage(bytes, file);
+    if (error != ENOENT && firstError == ENOENT) firstError = error;
+  }
+  failWithErrno(file, "cannot load screen image", firstError);
+}
+
+}  // namespace hb

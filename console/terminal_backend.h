@@ -1,0 +1,49 @@
+// The real terminal, drawn with ncursesw: the page centred in the terminal
+// with the border colour around it, keys read without echo, the bell as the
+// beep. The terminal is restored on every way out.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include "console/backend.h"
+
+namespace hb {
+
+// The terminal cannot run the program (standard input is not a terminal, the
+// terminal type is unknown or cannot place the cursor): a one-line reason.
+struct TerminalUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// SIGINT, SIGTERM or SIGHUP arrived: the program unwinds, restores the
+// terminal and then ends by the same signal.
+struct Interrupted : std::runtime_error {
+  explicit Interrupted(int signal) : std::runtime_error("interrupted"), signal(signal) {}
+  int signal;
+};
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal on standard input and output.
+  TerminalBackend();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void show(const Page& page, Caret caret) override;
+  std::optional<Key> readKey(bool wait) override;
+  void beep() override;
+  void tone(int hertz, double ticks) override;
+  void waitSeconds(int seconds) override;
+  Date today() override;
+
+  // Gives the terminal back as it was; safe to call more than once.
+  void restore();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace hb
