@@ -1,1 +1,50 @@
-int main() { return 0; }
+// homebooks: household bookkeeping in two ledgers of months, kept in the
+// record files of the current directory.
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include "console/service_failure.h"
+#include "console/terminal_backend.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Exit statuses: 1 the terminal cannot run the program, 2 a service failed.
+constexpr int kNoTerminal = 1;
+constexpr int kServiceFailed = 2;
+
+void report(const char* what) { std::fprintf(stderr, "homebooks: %s\n", what); }
+
+}  // namespace
+
+int main() {
+  std::setlocale(LC_ALL, "");
+  int interruptedBy = 0;
+  try {
+    hb::TerminalBackend terminal;
+    try {
+      hb::Console console(terminal);
+      hb::ScreenLibrary screens = hb::ScreenLibrary::forProgram(".");
+      hb::Services services{console, screens, "."};
+      hb::runProgram(services);
+      terminal.restore();
+      return 0;
+    } catch (const hb::Interrupted& signal) {
+      terminal.restore();
+      interruptedBy = signal.signal;
+    } catch (const std::exception& failure) {
+      terminal.restore();
+      report(failure.what());
+      return kServiceFailed;
+    }
+  } catch (const hb::TerminalUnavailable& reason) {
+    report(reason.what());
+    return kNoTerminal;
+  }
+  // End by the signal that asked us to, as the shell expects.
+  std::signal(interruptedBy, SIG_DFL);
+  std::raise(interruptedBy);
+  return 128 + interruptedBy;
+}

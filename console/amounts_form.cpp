@@ -1,0 +1,161 @@
+#include "console/amounts_form.h"
+
+namespace hb {
+
+void AmountsState::entryReset() {
+  for (FieldMemory& m : memory) m = FieldMemory{};
+  selector = 0;
+}
+
+namespace {
+
+constexpr float kTotalCode = 4444;
+
+class AmountsForm {
+ public:
+  AmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules, AmountsState& state,
+              const MonthName& month, float year, Correction* correction)
+      : console_(services.console), ledger_(ledger), rules_(rules), state_(state), month_(month),
+        year_(year), correction_(correction) {}
+
+  Decision run() {
+    for (;;) {
+      if (auto left = enterAllFields()) return *left;
+      showTotal();
+      switch (decide()) {
+        case 'S': return Decision::Save;
+        case 'E': return Decision::SaveAndExit;
+        default: break;  // R: the fields again
+      }
+    }
+  }
+
+ private:
+  std::size_t fieldCount() const { return ledger_.fields.size(); }
+
+  // One pass over the fields; a value only when the form is left.
+  std::optional<Decision> enterAllFields() {
+    if (rules_.blanksAtStart > 0) blankOut(console_, kMessageLine, rules_.blanksAtStart);
+    if (rules_.headerAtStart) printHeader();
+    std::size_t k = 0;
+    enterField(k);
+    for (;;) {
+      float answer = readAnswer(k);
+      chirp(console_);
+      Escape escape = escapeInNumber(answer, NumberField{.back = k > 0});
+      if (escape == Escape::Quit) return Decision::Exit;
+      if (escape == Escape::Menu) return Decision::Menu;
+      if (escape == Escape::Back) {
+        leaveBackwards(k);
+        --k;
+        continue;
+      }
+      accept(k, answer);
+      if (k + 1 == fieldCount()) break;
+      enterField(++k);
+    }
+    if (rules_.blanksAfterLastField > 0) blankOut(console_, kMessageLine, rules_.blanksAfterLastField);
+    return std::nullopt;
+  }
+
+  void printHeader() { printHeaderLine(console_, rules_.header, month_, year_); }
+
+  void enterField(std::size_t k) {
+    drawMarker(console_, ledger_.fields[k].marker, colour::kFormAwaited);
+    if (k == 0 && rules_.headerOnFirstField) printHeader();
+    if (int blanks = rules_.blanksBeforeField[k]; blanks > 0) blankOut(console_, kMessageLine, blanks);
+  }
+
+  // The answer typed at the message line. In a correction the total code
+  // shows the category's year total and asks the same field again, with no
+  // chirp.
+  float readAnswer(std::size_t k) {
+    for (;;) {
+      console_.putCursor(kMessageLine);
+      console_.setColours(colour::kAnswer);
+      float answer = console_.inputNumber();
+      if (!correction_) return answer;
+      state_.selector = static_cast<int>(k) + 1;
+      if (answer != kTotalCode) return answer;
+      correction_->showYearTotal(k);
+      if (k == 0 && rules_.totalCodeRedrawsFirstField) enterField(0);
+    }
+  }
+
+  // The back code: the field keeps its amount and is asked again in order.
+  void leaveBackwards(std::size_t k) {
+    if (rules_.backBlanks > 0 && (!rules_.backBlanksOnlyFromSecond || k == 1))
+      blankOut(console_, kMessageLine, rules_.backBlanks, colour::kAnswer);
+    drawMarker(console_, ledger_.fields[k].marker, colour::kFormDone);
+    if (rules_.backEntersFieldAgain)
+      enterField(k - 1);
+    else
+      drawMarker(console_, ledger_.fields[k - 1].marker, colour::kFormAwaited);
+  }
+
+  void accept(std::size_t k, float answer) {
+    const double stored = correction_ ? correction_->storedAmount(k) : 0.0;
+    const float amount = applyAmountRule(rules_.rules[k], answer, state_.memory[k], stored);
+    state_.amounts[k] = amount;
+    state_.memory[k] = FieldMemory{amount, correction_ != nullptr};
+    const AmountField& field = ledger_.fields[k];
+    if (rules_.blankValueFirst) blankOut(console_, field.value, 7, colour::kHidden);
+    printAt(console_, field.value, colour::kAmount, formatMoney(amount, MoneyMask::Amount));
+    drawMarker(console_, field.marker, colour::kFormDone);
+  }
+
+  // Each partial sum adds its fields in order, in single precision.
+  float partialSum(std::size_t from, std::size_t to) const {
+    if (from >= to) return 0;
+    float sum = state_.amounts[from];
+    for (std::size_t k = from + 1; k < to; ++k) sum += state_.amounts[k];
+    return sum;
+  }
+
+  void showTotal() {
+    const std::size_t split = std::min(ledger_.firstPartial, fieldCount());
+    const float first = partialSum(0, split);
+    state_.total = split < fieldCount() ? first + partialSum(split, fieldCount()) : first;
+    if (rules_.totalBlanks > 0) blankOut(console_, rules_.totalBlanksAt, rules_.totalBlanks, colour::kHidden);
+    printAt(console_, ledger_.totalAt, ledger_.totalColours, formatMoney(state_.total, MoneyMask::Total));
+  }
+
+  void printPrompt() { printAt(console_, kMessageLine, colour::kPrompt, rules_.decision.prompt); }
+
+  // S, E or R; every other key is refused with the form's error text.
+  char decide() {
+    const DecisionPrompt& d = rules_.decision;
+    console_.beep();
+    printPrompt();
+    for (;;) {
+      if (d.redrawnEachPoll) printPrompt();
+      Key key = console_.waitKey();
+      chirp(console_);
+      if (d.blanksAfterKey > 0) blankOut(console_, kMessageLine, d.blanksAfterKey);
+      if (key.is("S") || key.is("E") || key.is("R")) return key.plain();
+      console_.beep();
+      if (d.blanksBeforeError > 0) blankOut(console_, kMessageLine, d.blanksBeforeError);
+      printAt(console_, kMessageLine, colour::kFlash, d.error);
+      console_.waitSeconds(2);
+      if (d.blanksAfterError > 0) blankOut(console_, kMessageLine, d.blanksAfterError);
+      if (!d.redrawnEachPoll) printPrompt();
+    }
+  }
+
+  Console& console_;
+  const Ledger& ledger_;
+  const AmountsRules& rules_;
+  AmountsState& state_;
+  const MonthName& month_;
+  float year_;
+  Correction* correction_;
+};
+
+}  // namespace
+
+Decision runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
+                        AmountsState& state, const MonthName& month, float year, Correction* correction) {
+  return AmountsForm(services, ledger, rules, state, month, year, correction).run();
+}
+
+}  // namespace hb

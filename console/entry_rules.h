@@ -1,0 +1,77 @@
+// The rules that every entry form shares: month codes and words, year
+// normalisation, the escape codes, and the amount rules with their
+// remembered amounts and visited flags.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hb {
+
+// A month as both record files store it: the upper-case English word,
+// left-aligned and filled with blanks to 9 characters.
+class MonthName {
+ public:
+  static constexpr std::size_t kLength = 9;
+
+  // "1" to "12" exactly; "01", "13" and "JAN" are no month code.
+  static std::optional<MonthName> fromCode(std::string_view code);
+  // "JANUARY" to "DECEMBER" exactly.
+  static std::optional<MonthName> fromWord(std::string_view word);
+  // The 9 characters of a record's month field, kept as they are stored.
+  static MonthName stored(std::string_view nineCharacters);
+
+  std::string_view text() const { return {chars_.data(), kLength}; }
+  // The word without its trailing blanks.
+  std::string_view word() const;
+  friend bool operator==(const MonthName&, const MonthName&) = default;
+
+ private:
+  explicit MonthName(std::string_view text);
+  std::array<char, kLength> chars_{};
+};
+
+// Two-digit years of the late 1990s, and 20 for 2000, become four digits;
+// every other number stays exactly as typed.
+float normaliseYear(float typed);
+
+enum class Escape {
+  None,
+  Quit,   // 1111: leave the program
+  Menu,   // 2222: the main menu
+  Back,   // 3333: the previous amount field
+  Total,  // 4444: the category year total, in a correction
+};
+
+// A text field (month code, month word, confirm line) takes the escape
+// codes only as exactly the four digits.
+Escape escapeInText(std::string_view answer);
+
+// Which codes a number field honours besides quit and menu.
+struct NumberField {
+  bool back = false;
+  bool total = false;
+};
+Escape escapeInNumber(float value, NumberField field);
+
+// What an amount field holds between passes.
+struct FieldMemory {
+  float remembered = 0;  // the last amount accepted in the field
+  bool visited = false;  // corrections: completed since the last reset
+};
+
+enum class AmountRule {
+  NewIncome,         // a negative amount becomes 0
+  IncomeCorrection,  // the answer is added to the current value
+  NewExpense,        // taken as typed; the exact negative clears
+  ExpenseReplace,    // corrections of fields 1-6: as new expense
+  ExpenseAdd,        // corrections of fields 7-17: added, as income
+};
+
+// The field's new amount for an answer (0 for Enter alone). stored is the
+// record's amount, the current value of a correction field not yet visited.
+float applyAmountRule(AmountRule rule, float answer, FieldMemory memory, double stored = 0);
+
+}  // namespace hb

@@ -1,0 +1,20 @@
+// The engine that runs every entry form from its table: the heading screen,
+// the instruction screen with its hidden confirm field, the amounts form with
+// its decision prompt, the record search and paging of the look-ups, the
+// correction and the category year total.
+#pragma once
+
+#include "console/form.h"
+#include "console/services.h"
+
+namespace hb {
+
+// New entry: month and year, the amounts, the save; after a save with S it
+// starts over for the next month. Returns where the form hands control.
+Jump runNewEntry(Services& services, const NewEntryForm& form);
+
+// Look-up and correction: a year, its records paged through, the record on
+// show corrected and written back in place.
+Jump runLookup(Services& services, const LookupForm& form);
+
+}  // namespace hb

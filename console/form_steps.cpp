@@ -1,0 +1,60 @@
+#include "console/form_steps.h"
+
+#include "console/number_text.h"
+
+namespace hb {
+
+Next nextFor(Escape escape) {
+  switch (escape) {
+    case Escape::Quit: return Next::Exit;
+    case Escape::Menu: return Next::Menu;
+    default: return Next::GoOn;
+  }
+}
+
+Jump jumpFor(Next next) { return next == Next::Exit ? Jump::Exit : Jump::MainMenu; }
+
+Next headingChoice(Console& console) {
+  for (const Marker& m : kChoiceMarkers) drawMarker(console, m, colour::kHeadingAwaited);
+  for (;;) {
+    Key key = console.waitKey();
+    if (key.is("1")) {
+      chirp(console);
+      return Next::GoOn;
+    }
+    console.beep();
+    if (key.is("2")) return Next::Again;
+  }
+}
+
+Next confirmField(Services& services, const Ledger& ledger) {
+  Console& console = services.console;
+  services.loadScreen(ledger.instructionImage);
+  for (;;) {
+    console.putCursor(kConfirmField);
+    console.setColours(colour::kHidden);
+    std::string line = console.inputLine();
+    chirp(console);
+    if (Next next = nextFor(escapeInText(line)); next != Next::GoOn) return next;
+    if (line.empty()) {
+      services.loadScreen(ledger.amountsImage);
+      return Next::GoOn;
+    }
+    console.beep();
+  }
+}
+
+std::string headerLine(const HeaderLine& form, const MonthName& month, float year) {
+  std::string line(form.lead);
+  line += form.monthAsWord ? month.word() : month.text();
+  line += form.between;
+  line += plainNumber(year);
+  line += form.trail;
+  return line;
+}
+
+void printHeaderLine(Console& console, const HeaderLine& form, const MonthName& month, float year) {
+  printAt(console, kHeaderLineAt, colour::kFormDone, headerLine(form, month, year));
+}
+
+}  // namespace hb
