@@ -1,0 +1,180 @@
+// The console services as the screens use them: number forms, typed
+// numbers, the character set, printing and line entry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/conventions.h"
+#include "console/cp437.h"
+#include "console/number_text.h"
+#include "tests/fixture.h"
+
+namespace hb {
+namespace {
+
+struct MaskCase {
+  double value;
+  const char* amount;
+  const char* total;
+  const char* box;
+};
+
+TEST(MoneyMasks, ShowEveryWorkedValue) {
+  const MaskCase cases[] = {
+      {0, "$      0.00", "$        0.00", " $      0.00 "},
+      {0.5, "$      0.50", "$        0.50", " $      0.50 "},
+      {2500, "$  2,500.00", "$    2,500.00", " $  2,500.00 "},
+      {10000, "$ 10,000.00", "$   10,000.00", " $ 10,000.00 "},
+      {-2500, "$ -2,500.00", "$   -2,500.00", " $ -2,500.00 "},
+      {350.5, "$    350.50", "$      350.50", " $    350.50 "},
+      {999999, "$999,999.00", "$  999,999.00", " $999,999.00 "},
+      {1000000, "$%1,000,000.00", "$1,000,000.00", " $%1,000,000.00 "},
+      {-100000, "$%-100,000.00", "$ -100,000.00", " $%-100,000.00 "},  // the sign takes a place
+      {-0.001, "$      0.00", "$        0.00", " $      0.00 "},
+  };
+  for (const MaskCase& c : cases) {
+    EXPECT_EQ(formatMoney(c.value, MoneyMask::Amount), c.amount) << c.value;
+    EXPECT_EQ(formatMoney(c.value, MoneyMask::Total), c.total) << c.value;
+    EXPECT_EQ(formatMoney(c.value, MoneyMask::Box), c.box) << c.value;
+  }
+}
+
+TEST(MoneyMasks, ShowTypedCentsExactly) {
+  // Every amount under one hundred thousand typed with two decimals shows as typed.
+  for (const char* typed : {"12.34", "0.01", "99999.99", "1234.56", "0.1", "5.05"}) {
+    float value = *parseTypedNumber(typed);
+    std::string shown = formatMoney(value, MoneyMask::Amount);
+    std::string digits = shown.substr(shown.find_first_not_of("$ "));
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    EXPECT_EQ(std::stod(digits), std::stod(typed)) << typed;
+  }
+  // The largest six-digit amount with cents is the single one million.
+  EXPECT_EQ(formatMoney(*parseTypedNumber("999999.99"), MoneyMask::Amount), "$%1,000,000.00");
+}
+
+TEST(PlainNumber, IsSignDigitsAndBlank) {
+  EXPECT_EQ(plainNumber(1995), " 1995 ");
+  EXPECT_EQ(plainNumber(0), " 0 ");
+  EXPECT_EQ(plainNumber(-5), "-5 ");
+  EXPECT_EQ(plainNumber(95.5f), " 95.5 ");
+  EXPECT_EQ(plainNumber(2000), " 2000 ");
+}
+
+TEST(TypedNumbers, AreCorrectlyRoundedOrRefused) {
+  struct Case {
+    const char* typed;
+    std::optional<float> value;
+  };
+  const Case cases[] = {
+      {"", 0.0f},          {"   ", 0.0f},      {"12.34", 12.34f},   {" 7 ", 7.0f},
+      {"-30", -30.0f},     {"+5", 5.0f},       {".5", 0.5f},        {"5.", 5.0f},
+      {"1e3", 1000.0f},    {"2D2", 200.0f},    {"1e-50", 0.0f},     {"16777217", 16777216.0f},
+      {"abc", std::nullopt}, {"1,000", std::nullopt}, {"1e39", std::nullopt}, {"nan", std::nullopt},
+      {"inf", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},  {"1e", std::nullopt},
+      {"0x10", std::nullopt}, {"12 34", std::nullopt}, {"3.4e38", 3.4e38f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseTypedNumber(c.typed), c.value) << '"' << c.typed << '"';
+}
+
+TEST(CodePage437, MapsEveryCodeToADistinctGlyphAndBack) {
+  EXPECT_EQ(cp437ToUnicode(0x00), U' ');
+  EXPECT_EQ(cp437ToUnicode(0x01), U'\u263A');
+  EXPECT_EQ(cp437ToUnicode(0x7F), U'\u2302');
+  EXPECT_EQ(cp437ToUnicode(0xC9), U'\u2554');
+  EXPECT_EQ(cp437ToUnicode(0xDB), U'\u2588');
+  EXPECT_EQ(cp437ToUnicode(0xFF), U'\u00A0');
+  for (int code = 1; code < 256; ++code)
+    EXPECT_EQ(unicodeToCp437(cp437ToUnicode(static_cast<std::uint8_t>(code))), code) << code;
+  EXPECT_EQ(unicodeToCp437(U'\u20AC'), std::nullopt);  // the euro sign is not in the set
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  HeadlessBackend keys;
+  Console console{keys};
+  std::string text(Position at, int n) { return textAt(console.page(), at, n); }
+};
+
+TEST_F(ConsoleTest, PrintNeverScrollsPastTheLastRow) {
+  console.putCursor(25, 75);
+  console.print("0123456789", true);
+  EXPECT_EQ(text({25, 75}, 6), "012345");
+  console.print("more");  // the cursor is past the page: nothing is written
+  EXPECT_EQ(text({1, 1}, 4), "    ");
+}
+
+TEST_F(ConsoleTest, PrintWrapsAFullRowOntoTheNext) {
+  console.putCursor(3, 78);
+  console.print("ABCDE");
+  EXPECT_EQ(text({3, 78}, 3), "ABC");
+  EXPECT_EQ(text({4, 1}, 2), "DE");
+}
+
+TEST_F(ConsoleTest, LineInputEchoesInTheCurrentColoursAndEditsWithBackspace) {
+  console.putCursor(5, 28);
+  console.setColours(0, 7);
+  keys.type("12x\b3\r");
+  EXPECT_EQ(console.inputLine(), "123");
+  EXPECT_EQ(text({5, 28}, 4), "123 ");
+  EXPECT_EQ(coloursAt(console.page(), {5, 28}), (Colours{0, 7}));
+}
+
+TEST_F(ConsoleTest, LineInputStopsAtColumn80AndIgnoresControlAndExtendedKeys) {
+  console.putCursor(7, 76);
+  keys.type("AB\x01");
+  keys.press(Key::extended(scan::kLeft));
+  keys.type("CDEFG\r");
+  EXPECT_EQ(console.inputLine(), "ABCDE");
+  EXPECT_EQ(text({7, 76}, 5), "ABCDE");
+  EXPECT_EQ(text({8, 1}, 3), "   ");
+  EXPECT_EQ(keys.beeps(), 2u);  // F and G did not fit
+}
+
+TEST_F(ConsoleTest, NumberInputRefusesTextThatIsNoNumberAndAsksAtTheSameCell) {
+  console.putCursor(14, 52);
+  keys.typeLine("12a");
+  keys.typeLine("1e39");
+  keys.typeLine("97");
+  EXPECT_EQ(console.inputNumber(), 97.0f);
+  EXPECT_EQ(keys.beeps(), 2u);
+  EXPECT_EQ(text({14, 52}, 4), "97  ");
+}
+
+TEST_F(ConsoleTest, ForcedCapsLockTurnsLettersUpperCase) {
+  keys.type("sA1");
+  EXPECT_EQ(console.pollKey(), Key::character('s'));
+  console.forceCapsLock();
+  EXPECT_EQ(console.pollKey(), Key::character('A'));
+  EXPECT_EQ(console.pollKey(), Key::character('1'));
+  EXPECT_TRUE(console.pollKey().empty());
+}
+
+TEST_F(ConsoleTest, DateIsReadAfreshAsMonthDayYear) {
+  keys.setDate({2026, 12, 22});
+  EXPECT_EQ(console.currentDate(), "12-22-2026");
+  keys.setDate({2027, 1, 3});
+  EXPECT_EQ(console.currentDate(), "01-03-2027");
+}
+
+TEST_F(ConsoleTest, ChirpIsFiveRisingHalfTickTones) {
+  chirp(console);
+  std::vector<int> hertz;
+  for (const Sound& s : keys.sounds()) {
+    EXPECT_EQ(s.kind, Sound::Tone);
+    EXPECT_EQ(s.ticks, 0.5);
+    hertz.push_back(s.hertz);
+  }
+  EXPECT_EQ(hertz, (std::vector<int>{40, 115, 190, 265, 340}));
+}
+
+TEST_F(ConsoleTest, FlashBeepsShowsForTwoSecondsAndBlanksOut) {
+  flash(console, {"BAD ENTRY", {14, 28}, colour::kFlash, 10});
+  EXPECT_EQ(keys.beeps(), 1u);
+  EXPECT_EQ(keys.clock(), 2.0);
+  EXPECT_EQ(text({14, 28}, 10), std::string(10, ' '));
+  EXPECT_EQ(coloursAt(keys.shown(), {14, 28}), colour::kFlash);  // shown during the wait
+  EXPECT_EQ(coloursAt(console.page(), {14, 37}), colour::kBlankOut);
+}
+
+}  // namespace
+}  // namespace hb

@@ -1,0 +1,146 @@
+// The rules every form shares: month tables, years, escape codes and the
+// amount rules with remembered amounts and visited flags.
+#include <gtest/gtest.h>
+
+#include "console/entry_rules.h"
+
+namespace hb {
+namespace {
+
+TEST(MonthCodes, OnlyOneToTwelveExactly) {
+  EXPECT_EQ(MonthName::fromCode("1")->text(), "JANUARY  ");
+  EXPECT_EQ(MonthName::fromCode("9")->text(), "SEPTEMBER");
+  EXPECT_EQ(MonthName::fromCode("10")->text(), "OCTOBER  ");
+  EXPECT_EQ(MonthName::fromCode("12")->word(), "DECEMBER");
+  for (const char* bad : {"01", "010", "13", "0", "JAN", "JANUARY", "", " 1", "1 "})
+    EXPECT_EQ(MonthName::fromCode(bad), std::nullopt) << '"' << bad << '"';
+}
+
+TEST(MonthWords, OnlyTheTwelveWordsExactly) {
+  EXPECT_EQ(MonthName::fromWord("MAY")->text(), "MAY      ");
+  EXPECT_EQ(MonthName::fromWord("SEPTEMBER")->text(), "SEPTEMBER");
+  EXPECT_EQ(MonthName::fromWord("JULY")->word(), "JULY");
+  for (const char* bad : {"JAN", "1", "13", "may", "MAY ", ""})
+    EXPECT_EQ(MonthName::fromWord(bad), std::nullopt) << '"' << bad << '"';
+  // A stored month keeps its bytes, blanks included.
+  EXPECT_EQ(MonthName::stored("MARCH    ").text(), "MARCH    ");
+}
+
+TEST(YearNormalisation, TableYearsBecomeFourDigitsOthersStay) {
+  const std::pair<float, float> cases[] = {{95, 1995}, {1995, 1995}, {96, 1996}, {97, 1997}, {98, 1998},
+                                           {99, 1999}, {1999, 1999}, {20, 2000}, {2000, 2000}, {0, 0},
+                                           {19, 19},   {21, 21},     {94, 94},   {100, 100},   {95.5f, 95.5f},
+                                           {3333, 3333}};
+  for (auto [typed, year] : cases) EXPECT_EQ(normaliseYear(typed), year) << typed;
+}
+
+TEST(EscapeCodes, AreHonouredOnlyWhereTheFieldTakesThem) {
+  EXPECT_EQ(escapeInText("1111"), Escape::Quit);
+  EXPECT_EQ(escapeInText("2222"), Escape::Menu);
+  for (const char* other : {"3333", "4444", "1111 ", "01111", "1111.0", ""})
+    EXPECT_EQ(escapeInText(other), Escape::None) << other;
+
+  const NumberField year{}, firstAmount{}, laterAmount{.back = true}, correction{.back = true, .total = true};
+  EXPECT_EQ(escapeInNumber(1111, year), Escape::Quit);
+  EXPECT_EQ(escapeInNumber(2222, firstAmount), Escape::Menu);
+  EXPECT_EQ(escapeInNumber(3333, year), Escape::None);
+  EXPECT_EQ(escapeInNumber(3333, firstAmount), Escape::None);
+  EXPECT_EQ(escapeInNumber(3333, laterAmount), Escape::Back);
+  EXPECT_EQ(escapeInNumber(4444, laterAmount), Escape::None);
+  EXPECT_EQ(escapeInNumber(4444, correction), Escape::Total);
+  EXPECT_EQ(escapeInNumber(1111.5f, year), Escape::None);
+}
+
+struct RuleCase {
+  AmountRule rule;
+  float answer;
+  FieldMemory memory;
+  double stored;
+  float amount;
+};
+
+void expectRules(std::initializer_list<RuleCase> cases) {
+  for (const RuleCase& c : cases)
+    EXPECT_EQ(applyAmountRule(c.rule, c.answer, c.memory, c.stored), c.amount)
+        << "answer " << c.answer << " remembered " << c.memory.remembered << " visited " << c.memory.visited
+        << " stored " << c.stored;
+}
+
+const FieldMemory kFresh{};
+
+TEST(AmountRules, NewIncomeKeepsTheRememberedAmountAndRefusesNegatives) {
+  using enum AmountRule;
+  expectRules({
+      {NewIncome, 0, kFresh, 0, 0},
+      {NewIncome, 250, kFresh, 0, 250},
+      {NewIncome, -5, kFresh, 0, 0},
+      {NewIncome, 0, {80, false}, 0, 80},  // Enter after R keeps the first pass
+      {NewIncome, -5, {80, false}, 0, 0},
+      {NewIncome, 3333, kFresh, 0, 3333},
+  });
+}
+
+TEST(AmountRules, IncomeCorrectionAddsToTheCurrentValue) {
+  using enum AmountRule;
+  expectRules({
+      {IncomeCorrection, 0, kFresh, 100, 100},
+      {IncomeCorrection, 50, kFresh, 100, 150},
+      {IncomeCorrection, -30, kFresh, 100, 70},
+      {IncomeCorrection, -150, kFresh, 100, -50},
+      // Once visited, the current value is what the field ended with.
+      {IncomeCorrection, 10, {150, true}, 100, 160},
+      {IncomeCorrection, 0, {150, true}, 100, 150},
+      {IncomeCorrection, 0, {0, true}, 100, 0},
+  });
+}
+
+TEST(AmountRules, NewExpenseTakesAnswersAsTypedAndClearsWithTheExactNegative) {
+  using enum AmountRule;
+  expectRules({
+      {NewExpense, 0, kFresh, 0, 0},
+      {NewExpense, 25, kFresh, 0, 25},
+      {NewExpense, -10, kFresh, 0, -10},
+      {NewExpense, 0, {25, false}, 0, 25},
+      {NewExpense, -25, {25, false}, 0, 0},
+      {NewExpense, -10, {25, false}, 0, -10},
+  });
+}
+
+TEST(AmountRules, ExpenseCorrectionReplacesFieldsOneToSixAndAddsToTheRest) {
+  using enum AmountRule;
+  // A stored 100 on a first pass.
+  expectRules({
+      {ExpenseReplace, 0, kFresh, 100, 100},
+      {ExpenseReplace, 25, kFresh, 100, 25},
+      {ExpenseReplace, -100, kFresh, 100, 0},
+      {ExpenseReplace, -30, kFresh, 100, -30},
+      {ExpenseAdd, 0, kFresh, 100, 100},
+      {ExpenseAdd, 25, kFresh, 100, 125},
+      {ExpenseAdd, -100, kFresh, 100, 0},
+      {ExpenseAdd, -30, kFresh, 100, 70},
+  });
+  // Later passes work from the amount the field ended with.
+  expectRules({
+      {ExpenseReplace, 0, {25, true}, 100, 25},
+      {ExpenseReplace, -25, {25, true}, 100, 0},
+      {ExpenseReplace, 40, {25, true}, 100, 40},
+      {ExpenseReplace, 0, {0, true}, 100, 0},
+      {ExpenseAdd, 0, {125, true}, 100, 125},
+      {ExpenseAdd, 5, {125, true}, 100, 130},
+      {ExpenseAdd, 7, {0, true}, 100, 7},
+  });
+}
+
+TEST(AmountRules, ExpenseCorrectionComparesTheStoredAmountAtItsFullPrecision) {
+  using enum AmountRule;
+  // A stored value that is no single: its negative typed as a single is not
+  // its exact negative, so the field takes the answer.
+  const double stored = 0.1;  // binary64 0.1, not the single 0.1f
+  expectRules({
+      {ExpenseReplace, -0.1f, kFresh, stored, -0.1f},
+      {ExpenseReplace, -0.1f, kFresh, static_cast<double>(0.1f), 0},
+  });
+}
+
+}  // namespace
+}  // namespace hb

@@ -1,0 +1,99 @@
+#include "tests/fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/record_file.h"
+#include "console/screen_image.h"
+#include "expense/expense_ledger.h"
+#include "income/income_ledger.h"
+
+namespace hb::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "homebooks-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> numberBytes(double value, bool padded) {
+  std::vector<std::uint8_t> out(8);
+  toEightBytes(value, std::span<std::uint8_t, 8>(out.data(), 8));
+  if (padded) out.insert(out.end(), {' ', ' '});
+  return out;
+}
+
+void writeLabelledScreens(const std::filesystem::path& dir) {
+  for (const char* name : kScreenNames) {
+    ScreenImage image;
+    image.data.assign(kPageBytes, 0);
+    for (std::size_t cell = 0; cell < static_cast<std::size_t>(kCells); ++cell) {
+      image.data[2 * cell] = '.';
+      image.data[2 * cell + 1] = 0x17;
+    }
+    const std::size_t length = std::strlen(name);
+    for (std::size_t i = 0; i < length; ++i) image.data[2 * (24 * kCols + i)] = static_cast<std::uint8_t>(name[i]);
+    image.data[2 * (24 * kCols + length)] = ' ';
+    writeBytes(dir / name, encodeScreenImage(image));
+  }
+}
+
+namespace {
+
+void writeMonths(const std::filesystem::path& path, const RecordLayout& layout, const std::vector<StoredMonth>& months) {
+  std::vector<std::uint8_t> bytes;
+  for (const StoredMonth& m : months) {
+    RecordBuffer buffer(layout.length);
+    auto put = [&](Field f, double v) {
+      auto field = buffer.bytes().subspan(f.offset, f.width);
+      std::fill(field.begin(), field.end(), ' ');
+      toEightBytes(v, field.first<8>());
+    };
+    put(layout.year, m.year);
+    buffer.setText(layout.month, m.month);
+    for (std::size_t k = 0; k < layout.amounts.size(); ++k) put(layout.amounts[k], k < m.amounts.size() ? m.amounts[k] : 0);
+    put(layout.total, m.total);
+    if (m.year == 0) std::fill(buffer.bytes().begin(), buffer.bytes().end(), 0);
+    bytes.insert(bytes.end(), buffer.bytes().begin(), buffer.bytes().end());
+  }
+  writeBytes(path, bytes);
+}
+
+}  // namespace
+
+ProgramTest::ProgramTest() : screens({dir_.path()}), services{console, screens, dir_.path()} {
+  writeLabelledScreens(dir_.path());
+}
+
+void ProgramTest::writeIncome(const std::vector<StoredMonth>& months) {
+  writeMonths(file("INCOME.REC"), income::kIncomeRecord, months);
+}
+
+void ProgramTest::writeExpense(const std::vector<StoredMonth>& months) {
+  writeMonths(file("EXPENSE.REC"), expense::kExpenseRecord, months);
+}
+
+std::string ProgramTest::screenName() const {
+  std::string row = rowText(console.page(), 25);
+  return row.substr(0, row.find(' '));
+}
+
+}  // namespace hb::test

@@ -1,0 +1,71 @@
+// Shared test fixtures: a temporary records directory with a screen image
+// for every screen, and a headless console to drive the program with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/headless_backend.h"
+#include "console/services.h"
+
+namespace hb::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+// The binary64 little-endian bytes of a value, then two blanks when padded.
+std::vector<std::uint8_t> numberBytes(double value, bool padded);
+
+inline const char* const kScreenNames[] = {
+    "ADVER.001", "ADVER.002", "ADVER.003", "ADVER.004", "ADVER.005", "VELM.002",
+    "VELMINC.PIC", "VELMEXP.PIC", "VELMINC.NEW", "VELMEXP.NEW", "VELMINC.RET", "VELMEXP.RET",
+    "VELMINPR.ENT", "VELMEXPR.ENT", "VELMINC.ENT", "VELMEXP.ENT"};
+
+// Every screen image as a full page of dots with its own name on row 25,
+// so a test can tell which screen is up.
+void writeLabelledScreens(const std::filesystem::path& dir);
+
+// A month of a ledger as the fixtures write it into a record file.
+struct StoredMonth {
+  double year;
+  std::string month;
+  std::vector<double> amounts;
+  double total;
+};
+
+// The program on the headless console in a fresh records directory.
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest();
+
+  std::filesystem::path file(const std::string& name) const { return dir_.path() / name; }
+  void writeIncome(const std::vector<StoredMonth>& months);
+  void writeExpense(const std::vector<StoredMonth>& months);
+  std::string screenName() const;  // the label of the image on show
+  std::string text(Position at, int length) const { return textAt(console.page(), at, length); }
+  Colours colours(Position at) const { return coloursAt(console.page(), at); }
+
+  TempDir dir_;
+  HeadlessBackend keys;
+  Console console{keys};
+  ScreenLibrary screens;
+  Services services;
+};
+
+}  // namespace hb::test
