@@ -15,12 +15,19 @@ void HeadlessBackend::typeLine(std::string_view text) {
 
 void HeadlessBackend::press(Key key) { keys_.push_back(std::move(key)); }
 
+void HeadlessBackend::then(std::function<void()> checkpoint) { checkpoints_.push_back(std::move(checkpoint)); }
+
 void HeadlessBackend::show(const Page& page, Caret caret) {
   shown_ = page;
   caret_ = caret;
 }
 
 std::optional<Key> HeadlessBackend::readKey(bool wait) {
+  while (wait && keys_.empty() && !checkpoints_.empty()) {
+    auto checkpoint = std::move(checkpoints_.front());
+    checkpoints_.pop_front();
+    checkpoint();
+  }
   if (keys_.empty()) {
     ++idlePolls_;
     if (wait) throw ScriptExhausted();
@@ -38,7 +45,10 @@ void HeadlessBackend::tone(int hertz, double ticks) {
   clock_ += ticks / 18.2;
 }
 
-void HeadlessBackend::waitSeconds(int seconds) { clock_ += seconds; }
+void HeadlessBackend::waitSeconds(int seconds) {
+  waitedOn_.push_back(shown_);
+  clock_ += seconds;
+}
 
 std::size_t HeadlessBackend::beeps() const {
   return static_cast<std::size_t>(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class HeadlessBackend : public Backend {
   // A line of text followed by Enter.
   void typeLine(std::string_view text);
   void press(Key key);
+  // Runs when the program waits for a key and the script has run out: the
+  // place for a test to look at the screen and type on.
+  void then(std::function<void()> checkpoint);
 
   void show(const Page& page, Caret caret) override;
   std::optional<Key> readKey(bool wait) override;
@@ -51,9 +55,13 @@ class HeadlessBackend : public Backend {
   Caret caret() const { return caret_; }
   // How many times the program waited for a key with none queued.
   std::size_t idlePolls() const { return idlePolls_; }
+  // The page as shown during each 2-second wait: what the flash messages said.
+  const std::vector<Page>& waitedOn() const { return waitedOn_; }
 
  private:
   std::deque<Key> keys_;
+  std::deque<std::function<void()>> checkpoints_;
+  std::vector<Page> waitedOn_;
   std::vector<Sound> sounds_;
   Page shown_{};
   Caret caret_{};

@@ -9,6 +9,7 @@
 #include "console/screen_image.h"
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
+#include "shell/shell.h"
 
 namespace hb::test {
 
@@ -94,6 +95,25 @@ void ProgramTest::writeExpense(const std::vector<StoredMonth>& months) {
 std::string ProgramTest::screenName() const {
   std::string row = rowText(console.page(), 25);
   return row.substr(0, row.find(' '));
+}
+
+}  // namespace hb::test
+
+namespace hb::test {
+
+bool ProgramTest::runProgram() {
+  try {
+    hb::runProgram(services);
+    return true;
+  } catch (const ScriptExhausted&) {
+    return false;
+  }
+}
+
+std::vector<std::string> ProgramTest::flashed(Position at, int length) const {
+  std::vector<std::string> out;
+  for (const Page& page : keys.waitedOn()) out.push_back(textAt(page, at, length));
+  return out;
 }
 
 }  // namespace hb::test

@@ -58,6 +58,11 @@ class ProgramTest : public ::testing::Test {
   void writeIncome(const std::vector<StoredMonth>& months);
   void writeExpense(const std::vector<StoredMonth>& months);
   std::string screenName() const;  // the label of the image on show
+  // Runs the program from its opening screens until it ends (true) or waits
+  // for a key the script does not have (false).
+  bool runProgram();
+  // The texts shown at a cell during the 2-second waits so far.
+  std::vector<std::string> flashed(Position at, int length) const;
   std::string text(Position at, int length) const { return textAt(console.page(), at, length); }
   Colours colours(Position at) const { return coloursAt(console.page(), at); }
 
