@@ -16,25 +16,8 @@ constexpr Position kMessage{5, 28};
 
 class ExpenseTest : public test::ProgramTest {
  protected:
-  void typeNewMonth(const char* code, const char* year) {
-    keys.type("x23");
-    keys.typeLine(code);
-    keys.typeLine(year);
-    keys.type("1");
-    keys.typeLine("");
-  }
-  void typeLookup(const char* year) {
-    keys.type("x24");
-    keys.typeLine(year);
-    keys.type("1");
-    keys.typeLine("");
-  }
-  void typeAmounts(std::initializer_list<const char*> answers) {
-    for (const char* a : answers) keys.typeLine(a);
-  }
-  void typeEnters(int n) {
-    for (int i = 0; i < n; ++i) keys.typeLine("");
-  }
+  void typeNewMonth(const char* code, const char* year) { ProgramTest::typeNewMonth('2', code, year); }
+  void typeLookup(const char* year) { ProgramTest::typeLookup('2', year); }
   std::vector<std::uint8_t> record(int n) {
     auto bytes = readBytes(file("EXPENSE.REC"));
     return {bytes.begin() + (n - 1) * 197, bytes.begin() + n * 197};

@@ -110,6 +110,29 @@ bool ProgramTest::runProgram() {
   }
 }
 
+void ProgramTest::typeNewMonth(char ledgerKey, const char* code, const char* year) {
+  keys.type(std::string{'x', ledgerKey, '3'});
+  keys.typeLine(code);
+  keys.typeLine(year);
+  keys.type("1");
+  keys.typeLine("");
+}
+
+void ProgramTest::typeLookup(char ledgerKey, const char* year) {
+  keys.type(std::string{'x', ledgerKey, '4'});
+  keys.typeLine(year);
+  keys.type("1");
+  keys.typeLine("");
+}
+
+void ProgramTest::typeAmounts(std::initializer_list<const char*> answers) {
+  for (const char* a : answers) keys.typeLine(a);
+}
+
+void ProgramTest::typeEnters(int count) {
+  for (int i = 0; i < count; ++i) keys.typeLine("");
+}
+
 std::vector<std::string> ProgramTest::flashed(Position at, int length) const {
   std::vector<std::string> out;
   for (const Page& page : keys.waitedOn()) out.push_back(textAt(page, at, length));

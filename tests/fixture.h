@@ -61,6 +61,12 @@ class ProgramTest : public ::testing::Test {
   // Runs the program from its opening screens until it ends (true) or waits
   // for a key the script does not have (false).
   bool runProgram();
+  // Keys from the opening screens to the amounts form of a new month, or to
+  // the first record of a looked-up year; ledgerKey is the main menu key.
+  void typeNewMonth(char ledgerKey, const char* code, const char* year);
+  void typeLookup(char ledgerKey, const char* year);
+  void typeAmounts(std::initializer_list<const char*> answers);
+  void typeEnters(int count);
   // The texts shown at a cell during the 2-second waits so far.
   std::vector<std::string> flashed(Position at, int length) const;
   std::string text(Position at, int length) const { return textAt(console.page(), at, length); }

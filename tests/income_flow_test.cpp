@@ -17,24 +17,8 @@ constexpr Position kMessage{5, 28};
 
 class IncomeTest : public test::ProgramTest {
  protected:
-  // From the opening screens to the amounts form of a new income month.
-  void typeNewMonth(const char* code, const char* year) {
-    keys.type("x33");
-    keys.typeLine(code);
-    keys.typeLine(year);
-    keys.type("1");
-    keys.typeLine("");
-  }
-  // From the opening screens to the first record of a looked-up year.
-  void typeLookup(const char* year) {
-    keys.type("x34");
-    keys.typeLine(year);
-    keys.type("1");
-    keys.typeLine("");
-  }
-  void typeAmounts(std::initializer_list<const char*> answers) {
-    for (const char* a : answers) keys.typeLine(a);
-  }
+  void typeNewMonth(const char* code, const char* year) { ProgramTest::typeNewMonth('3', code, year); }
+  void typeLookup(const char* year) { ProgramTest::typeLookup('3', year); }
   std::vector<std::uint8_t> record(int n) {
     auto bytes = readBytes(file("INCOME.REC"));
     return {bytes.begin() + (n - 1) * 57, bytes.begin() + n * 57};
