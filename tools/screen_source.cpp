@@ -241,13 +241,16 @@ std::size_t rowSpan(std::size_t offset, std::size_t length) {
   return length == 0 ? 0 : (offset + length - 1) / kRowBytes - firstRow(offset) + 1;
 }
 
+std::string rows(std::size_t n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); }
+
 void checkRowCount(const SourceParser& parser, const LayerRows& layer, const std::string& section, const Source& source) {
   std::size_t expected = rowSpan(source.offset, *source.length);
   if (layer.cells.size() == expected) return;
+  std::size_t first = firstRow(source.offset) + 1;
   std::string span = expected == 0 ? "no rows"
-                                   : std::to_string(expected) + " rows, " + std::to_string(firstRow(source.offset) + 1) +
-                                         " to " + std::to_string(firstRow(source.offset) + expected);
-  parser.fail(layer.sectionLine, section + " has " + std::to_string(layer.cells.size()) + " rows, but offset " +
+                                   : rows(expected) + ", " + std::to_string(first) + " to " +
+                                         std::to_string(first + expected - 1);
+  parser.fail(layer.sectionLine, section + " has " + rows(layer.cells.size()) + ", but offset " +
                                      std::to_string(source.offset) + " and length " + std::to_string(*source.length) +
                                      " cover " + span);
 }
