@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "console/cp437.h"
 #include "console/page.h"
@@ -130,7 +131,8 @@ class SourceParser {
       const Line& line = lines_[i];
       std::string_view content = trim(line.text);
       if (content.empty() || content.front() == '#') continue;
-      if (content.front() == '|') fail(line.number, "a row outside a layer: rows follow their section line with no blank line between");
+      if (content.front() == '|')
+        fail(line.number, "a row outside a layer: rows start with '|' and follow their section line with no line between");
       if (content == kGlyphSection || content == kColourSection) {
         auto& layer = content == kGlyphSection ? source.glyphs : source.colours;
         if (layer) fail(line.number, std::string(content) + " is given twice");
@@ -209,7 +211,7 @@ class SourceParser {
                               (base == 16 ? "a hexadecimal number" : "a number") + " from 0 to " + std::to_string(max));
       return *v;
     };
-    if (!seen_.emplace(std::string(name), line.number).second) fail(line.number, std::string(name) + " is given twice");
+    if (!seen_.emplace(name).second) fail(line.number, std::string(name) + " is given twice");
     if (name == "offset") {
       source.offset = static_cast<std::uint16_t>(word(10, 0xFFFF));
     } else if (name == "length") {
@@ -233,7 +235,7 @@ class SourceParser {
 
   const std::string& name_;
   std::vector<Line> lines_;
-  std::map<std::string, std::size_t, std::less<>> seen_;
+  std::set<std::string, std::less<>> seen_;
 };
 
 std::size_t firstRow(std::size_t offset) { return offset / kRowBytes; }
