@@ -19,7 +19,7 @@ struct TerminalUnavailable : std::runtime_error {
 // SIGINT, SIGTERM or SIGHUP arrived: the program unwinds, restores the
 // terminal and then ends by the same signal.
 struct Interrupted : std::runtime_error {
-  explicit Interrupted(int signal) : std::runtime_error("interrupted"), signal(signal) {}
+  explicit Interrupted(int signo) : std::runtime_error("interrupted"), signal(signo) {}
   int signal;
 };
 

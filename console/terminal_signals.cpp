@@ -1,0 +1,139 @@
+#include "console/terminal_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+namespace hb::terminal_signals {
+namespace {
+
+constexpr int kNoted[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr int kFatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+
+volatile std::sig_atomic_t gTermination = 0;
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gArmed = 0;
+int gWake[2] = {-1, -1};
+bool gInstalled = false;
+
+struct sigaction gPreviousNoted[std::size(kNoted)];
+struct sigaction gPreviousFatal[std::size(kFatal)];
+bool gNoting[std::size(kNoted)];
+
+// What a crash handler needs, kept where it can reach it without allocating.
+termios gModes;
+char gLeave[256];
+std::size_t gLeaveLength = 0;
+
+// A stack for the fatal handlers, so that a stack overflow still restores.
+alignas(16) char gAltStack[64 * 1024];
+
+void leaveTerminalNow() {
+  if (!gArmed) return;
+  gArmed = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &gModes);
+  std::size_t done = 0;
+  while (done < gLeaveLength) {
+    ssize_t n = write(STDOUT_FILENO, gLeave + done, gLeaveLength - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+extern "C" void noteSignal(int signo) {
+  const int savedErrno = errno;
+  if (signo == SIGWINCH) gResized = 1;
+  else if (!gTermination) gTermination = signo;
+  const char byte = 0;
+  [[maybe_unused]] ssize_t ignored = write(gWake[1], &byte, 1);
+  errno = savedErrno;
+}
+
+// Installed with SA_RESETHAND: the signal, raised again, takes its default
+// action once this returns.
+extern "C" void restoreAndDie(int signo) {
+  leaveTerminalNow();
+  raise(signo);
+}
+
+extern "C" void leaveAtExit() { leaveTerminalNow(); }
+
+void setHandler(int signo, void (*handler)(int), int flags, struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signo, &action, previous);
+}
+
+}  // namespace
+
+void install() {
+  if (gInstalled) throw std::logic_error("only one terminal backend can run at a time");
+  if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  gTermination = 0;
+  gResized = 0;
+
+  stack_t stack{};
+  stack.ss_sp = gAltStack;
+  stack.ss_size = sizeof gAltStack;
+  sigaltstack(&stack, nullptr);
+
+  for (std::size_t i = 0; i < std::size(kNoted); ++i) {
+    sigaction(kNoted[i], nullptr, &gPreviousNoted[i]);
+    // A program started with a terminating signal ignored (nohup, a
+    // background job) keeps it ignored.
+    gNoting[i] = kNoted[i] == SIGWINCH || gPreviousNoted[i].sa_handler != SIG_IGN;
+    if (gNoting[i]) setHandler(kNoted[i], noteSignal, SA_RESTART, nullptr);
+  }
+  for (std::size_t i = 0; i < std::size(kFatal); ++i)
+    setHandler(kFatal[i], restoreAndDie, SA_RESETHAND | SA_ONSTACK, &gPreviousFatal[i]);
+
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) atExitRegistered = std::atexit(leaveAtExit) == 0;
+  gInstalled = true;
+}
+
+void arm(const termios& modes, std::string_view leaveSequence) {
+  gModes = modes;
+  gLeaveLength = std::min(leaveSequence.size(), sizeof gLeave);
+  std::memcpy(gLeave, leaveSequence.data(), gLeaveLength);
+  gArmed = 1;
+}
+
+void uninstall() {
+  if (!gInstalled) return;
+  gArmed = 0;
+  for (std::size_t i = 0; i < std::size(kNoted); ++i)
+    if (gNoting[i]) sigaction(kNoted[i], &gPreviousNoted[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kFatal); ++i) sigaction(kFatal[i], &gPreviousFatal[i], nullptr);
+  close(gWake[0]);
+  close(gWake[1]);
+  gWake[0] = gWake[1] = -1;
+  gInstalled = false;
+}
+
+int wakeFd() { return gWake[0]; }
+
+void drainWake() {
+  char buffer[64];
+  while (read(gWake[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+int termination() { return gTermination; }
+
+bool takeResize() {
+  if (!gResized) return false;
+  gResized = 0;
+  return true;
+}
+
+}  // namespace hb::terminal_signals

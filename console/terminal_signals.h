@@ -1,0 +1,33 @@
+// The signals the terminal backend answers. The handlers only take note (a
+// flag and a byte on a self-pipe that the wait loops poll); the program then
+// unwinds or redraws at its next wait. Fatal signals first give the terminal
+// back, with async-signal-safe calls only, and then take their default action.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace hb::terminal_signals {
+
+// Starts noting SIGINT, SIGTERM, SIGHUP (unless the program was started with
+// them ignored) and SIGWINCH, and guarding against the fatal signals
+// (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT). Throws
+// std::system_error if the pipe cannot be made, std::logic_error if already
+// installed.
+void install();
+// The modes and escape strings that give the terminal back after a crash or
+// an exit that skips the destructor.
+void arm(const termios& modes, std::string_view leaveSequence);
+// Puts the previous handlers back.
+void uninstall();
+
+// Readable when a signal has been noted.
+int wakeFd();
+void drainWake();
+// SIGINT, SIGTERM or SIGHUP once one has come (it stays noted), else 0.
+int termination();
+// Whether the window size changed since the last call.
+bool takeResize();
+
+}  // namespace hb::terminal_signals

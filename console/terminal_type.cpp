@@ -1,0 +1,25 @@
+// Kept apart because term.h defines a macro for every capability name.
+#include "console/terminal_type.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+namespace hb {
+
+std::optional<std::string> terminalTypeProblem(const std::string& term) {
+  const std::string quoted = "\"" + term + "\"";
+  int status = 0;
+  if (setupterm(term.c_str(), STDOUT_FILENO, &status) != OK) {
+    if (status == -1) return "the terminal database (terminfo) cannot be found";
+    return "the terminal type " + quoted + " is unknown here: set TERM to the type of your terminal";
+  }
+  const char* cup = tigetstr("cup");
+  const bool canPlaceCursor = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  if (!canPlaceCursor)
+    return "the terminal type " + quoted + " cannot place the cursor: a full-screen terminal is needed";
+  return std::nullopt;
+}
+
+}  // namespace hb
