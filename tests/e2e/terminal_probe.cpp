@@ -2,9 +2,10 @@
 // shows a known page (a double frame, every code page 437 character, the
 // colours) and writes each key it reads to a log, one line of hex bytes per
 // key. Some keys make it do what the tests need to watch:
-//   c  toggles the caret at (6,20)        w  waits a second
-//   z  logs how many bytes showing an unchanged page and a one-cell change write
-//   a  aborts   s  crashes with SIGSEGV   q  quits
+//   C  toggles the caret at (6,20)        W  waits a second
+//   Z  logs how many bytes showing an unchanged page and a one-cell change write
+//   A  aborts   S  crashes with SIGSEGV   Q  quits
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -64,23 +65,16 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-// Bytes this process has written so far, to the terminal among others.
-long long bytesWritten() {
-  std::ifstream io("/proc/self/io");
-  std::string name;
-  long long value = 0;
-  while (io >> name >> value)
-    if (name == "wchar:") return value;
-  return -1;
-}
+// Bytes sent to the terminal so far, counted by write() below.
+long long gTerminalBytes = 0;
 
 void logOutputSizes(hb::TerminalBackend& terminal, Page& page, Caret caret, std::ofstream& log) {
-  const long long before = bytesWritten();
+  const long long before = gTerminalBytes;
   for (int i = 0; i < 3; ++i) terminal.show(page, caret);
-  const long long unchanged = bytesWritten() - before;
+  const long long unchanged = gTerminalBytes - before;
   put(page, {4, 40}, 0x1E, "*");
   terminal.show(page, caret);
-  const long long oneCell = bytesWritten() - before - unchanged;
+  const long long oneCell = gTerminalBytes - before - unchanged;
   log << "unchanged " << unchanged << "\none-cell " << oneCell << std::endl;
 }
 
@@ -97,18 +91,26 @@ int run(const char* logPath) {
     log << hex(key.code()) << std::endl;
     ++count;
     switch (key.plain()) {
-      case 'q': return 0;
-      case 'c': caret.visible = !caret.visible; break;
-      case 'w': terminal.waitSeconds(1); break;
-      case 'z': logOutputSizes(terminal, page, caret, log); break;
-      case 'a': std::abort();
-      case 's': std::raise(SIGSEGV); break;
+      case 'Q': return 0;
+      case 'C': caret.visible = !caret.visible; break;
+      case 'W': terminal.waitSeconds(1); break;
+      case 'Z': logOutputSizes(terminal, page, caret, log); break;
+      case 'A': std::abort();
+      case 'S': std::raise(SIGSEGV); break;
       default: break;
     }
   }
 }
 
 }  // namespace
+
+// Stands in for the C library's write(), so that the probe counts exactly what
+// curses sends to the terminal.
+extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
+  const auto n = static_cast<ssize_t>(syscall(SYS_write, fd, data, size));
+  if (fd == STDOUT_FILENO && n > 0) gTerminalBytes += n;
+  return n;
+}
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
