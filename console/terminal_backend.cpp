@@ -41,6 +41,7 @@ constexpr int kMinRows = kRows - 1;
 // Long enough for an escape sequence to arrive in one piece over ssh, short
 // enough that Esc feels immediate.
 constexpr int kEscapeDelayMs = 25;
+constexpr std::chrono::milliseconds kBeepLength{250};
 
 bool localeIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -531,8 +532,11 @@ std::optional<Key> TerminalBackend::readKey(bool wait) {
   }
 }
 
+// The bell, then the quarter second the PC speaker's beep lasted: the
+// opening screens stay up only while their beeps sound.
 void TerminalBackend::beep() {
   if (state_->active) ::beep();
+  state_->sleepFor(kBeepLength);
 }
 
 // A terminal has no speaker: the tone is its duration, so that a run of
