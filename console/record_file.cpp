@@ -48,6 +48,28 @@ RecordFile::RecordFile(std::filesystem::path path, std::size_t recordLength)
     : name_(path.filename().string()), recordLength_(recordLength) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) failWithErrno(name_, "cannot open record file", errno);
+  try {
+    refuseTornLength();
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+// A length that is not a whole number of records means the file was cut or
+// written by something else: reading records from it would lay the fields
+// over the wrong bytes, and every save would extend the damage. It is read
+// under a shared lock so that a save another program has in progress is
+// never mistaken for damage.
+void RecordFile::refuseTornLength() {
+  while (::flock(fd_, LOCK_SH) != 0) {
+    if (errno != EINTR) failWithErrno(name_, "cannot lock record file", errno);
+  }
+  const std::uint64_t length = size();
+  ::flock(fd_, LOCK_UN);
+  if (length % recordLength_ != 0)
+    throw ServiceFailure(name_ + ": " + std::to_string(length) + " bytes is not a whole number of " +
+                         std::to_string(recordLength_) + "-byte records; the file may be damaged");
 }
 
 RecordFile::~RecordFile() {
@@ -80,16 +102,29 @@ void RecordFile::write(RecordNumber n, const RecordBuffer& buffer) {
   // undone rather than leave a torn record that later reads as a month.
   RecordBuffer former(recordLength_);
   if (static_cast<std::uint64_t>(at) < before) read(n, former);
-  ssize_t put;
-  do {
-    put = ::pwrite(fd_, buffer.bytes().data(), recordLength_, at);
-  } while (put < 0 && errno == EINTR);
-  if (put != static_cast<ssize_t>(recordLength_)) {
-    const int error = put < 0 ? errno : ENOSPC;
+  if (int error = writeAll(at, buffer); error != 0) {
     undoWrite(at, former, before);
     failWithErrno(name_, "cannot write record " + std::to_string(n), error);
   }
-  if (::fdatasync(fd_) != 0) failWithErrno(name_, "cannot write record " + std::to_string(n) + " to disk", errno);
+  if (::fdatasync(fd_) != 0) {
+    const int error = errno;
+    undoWrite(at, former, before);
+    failWithErrno(name_, "cannot write record " + std::to_string(n) + " to disk", error);
+  }
+}
+
+// The record in one call; only a write cut short (a file size limit, a full
+// disk) goes on, and the call that makes no progress gives the reason.
+int RecordFile::writeAll(off_t at, const RecordBuffer& buffer) {
+  std::size_t done = 0;
+  while (done < recordLength_) {
+    ssize_t put = ::pwrite(fd_, buffer.bytes().data() + done, recordLength_ - done, at + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return ENOSPC;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
 }
 
 void RecordFile::undoWrite(off_t at, const RecordBuffer& former, std::uint64_t formerSize) {
@@ -98,6 +133,7 @@ void RecordFile::undoWrite(off_t at, const RecordBuffer& former, std::uint64_t f
     [[maybe_unused]] ssize_t restored = ::pwrite(fd_, former.bytes().data(), keep, at);
   }
   [[maybe_unused]] int truncated = ::ftruncate(fd_, static_cast<off_t>(formerSize));
+  [[maybe_unused]] int synced = ::fdatasync(fd_);
 }
 
 void RecordFile::lock() {
