@@ -62,7 +62,6 @@ class Console {
   // Caps Lock cannot be set on the host keyboard, so it is emulated: while
   // forced, typed letters arrive upper-case.
   void forceCapsLock() { capsForced_ = true; }
-  bool capsLockForced() const { return capsForced_; }
 
   // Show the page now (the console also does this before every wait).
   void flush(bool caretVisible = false);

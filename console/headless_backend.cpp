@@ -29,7 +29,6 @@ std::optional<Key> HeadlessBackend::readKey(bool wait) {
     checkpoint();
   }
   if (keys_.empty()) {
-    ++idlePolls_;
     if (wait) throw ScriptExhausted();
     return std::nullopt;
   }
@@ -38,10 +37,10 @@ std::optional<Key> HeadlessBackend::readKey(bool wait) {
   return k;
 }
 
-void HeadlessBackend::beep() { sounds_.push_back({Sound::Beep, 0, 0, clock_}); }
+void HeadlessBackend::beep() { sounds_.push_back({Sound::Beep, 0, 0}); }
 
 void HeadlessBackend::tone(int hertz, double ticks) {
-  sounds_.push_back({Sound::Tone, hertz, ticks, clock_});
+  sounds_.push_back({Sound::Tone, hertz, ticks});
   clock_ += ticks / 18.2;
 }
 

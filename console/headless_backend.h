@@ -23,7 +23,6 @@ struct Sound {
   enum Kind { Beep, Tone } kind = Beep;
   int hertz = 0;
   double ticks = 0;
-  double at = 0;  // virtual seconds since the start
   friend bool operator==(const Sound&, const Sound&) = default;
 };
 
@@ -50,11 +49,8 @@ class HeadlessBackend : public Backend {
   const std::vector<Sound>& sounds() const { return sounds_; }
   void clearSounds() { sounds_.clear(); }
   std::size_t beeps() const;
-  std::size_t keysLeft() const { return keys_.size(); }
   const Page& shown() const { return shown_; }
   Caret caret() const { return caret_; }
-  // How many times the program waited for a key with none queued.
-  std::size_t idlePolls() const { return idlePolls_; }
   // The page as shown during each 2-second wait: what the flash messages said.
   const std::vector<Page>& waitedOn() const { return waitedOn_; }
 
@@ -67,7 +63,6 @@ class HeadlessBackend : public Backend {
   Caret caret_{};
   Date date_{1995, 1, 15};
   double clock_ = 0;
-  std::size_t idlePolls_ = 0;
 };
 
 // Reading the page back in tests.
