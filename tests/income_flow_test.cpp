@@ -384,5 +384,34 @@ TEST_F(IncomeTest, TheYearTotalCountsStoredAmountsOfTheYearOnly) {
   EXPECT_EQ(storedAmount(3, 2), 200.5);
 }
 
+// Records 1 to 10000 all in use, none of them of 1995.
+class FullIncomeLedgerTest : public IncomeTest {
+ protected:
+  void SetUp() override { writeIncome(std::vector<StoredMonth>(10000, {2001, "MAY      ", {1, 2, 3}, 6})); }
+};
+
+TEST_F(FullIncomeLedgerTest, ASaveWritesNothingAndSaysTheMonthWasNotSaved) {
+  const auto before = readBytes(file("INCOME.REC"));
+  typeNewMonth("1", "95");
+  typeAmounts({"1", "2", "3"});
+  keys.type("S");
+  keys.then([&] {
+    EXPECT_EQ(flashed(kMessage, 40).back(), "   ALL RECORDS IN USE: MONTH NOT SAVED! ");
+    EXPECT_EQ(screenName(), "VELM.002");
+  });
+  EXPECT_FALSE(runProgram());
+  EXPECT_EQ(readBytes(file("INCOME.REC")), before);
+}
+
+TEST_F(FullIncomeLedgerTest, ALookUpPastRecord10000ShowsNothingAndRefusesA) {
+  typeLookup("95");
+  keys.type("A");
+  keys.then([&] {
+    EXPECT_EQ(flashed(kMessage, 29).back(), " You must type <--, --> or A ");
+    EXPECT_EQ(text({9, 23}, 11), "...........");  // no record on show
+  });
+  EXPECT_FALSE(runProgram());
+}
+
 }  // namespace
 }  // namespace hb
