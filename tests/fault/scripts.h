@@ -1,0 +1,36 @@
+// Key scripts for tests/fault/ledger_driver, in its notation: "|" is Enter,
+// "!" reports the save that the key before it made.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hb::test::script {
+
+inline constexpr char kIncome = '3';  // the main menu keys of the ledgers
+inline constexpr char kExpense = '2';
+
+// From the opening screens to the heading screen of a new month.
+inline std::string toNewEntry(char ledger) { return {'x', ledger, '3'}; }
+
+// From the opening screens to the first record of a looked-up year.
+inline std::string toLookup(char ledger, int year) {
+  return std::string{'x', ledger, '4'} + std::to_string(year) + "|1|";
+}
+
+inline std::string lines(const std::vector<std::string>& answers) {
+  std::string out;
+  for (const std::string& a : answers) out += a + "|";
+  return out;
+}
+
+// One new month from its heading screen to the amounts form, then the
+// amounts typed.
+inline std::string newMonth(int code, int year, const std::vector<std::string>& amounts) {
+  return std::to_string(code) + "|" + std::to_string(year) + "|1|" + lines(amounts);
+}
+
+// A correction of the record on show: A, the month kept, the amounts.
+inline std::string correction(const std::vector<std::string>& amounts) { return "A|" + lines(amounts); }
+
+}  // namespace hb::test::script
