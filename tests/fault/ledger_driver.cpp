@@ -4,10 +4,10 @@
 //   ledger_driver [--file-size-limit BYTES] [--as-nobody] DIRECTORY SCRIPT
 //
 // It runs in DIRECTORY (record files and screen images there) and types
-// SCRIPT: each character is a key, "|" is Enter, "<" and ">" the left and
-// right arrows. "!" prints "saved" once the program has taken the keys
-// before it and asks for the next one: put after S or E, the save has
-// returned. "@" prints "paused" there and waits until the process is killed.
+// SCRIPT, in the notation of tests/fault/scripts.h. "!" prints "saved" once
+// the program has taken the keys before it and asks for the next one: put
+// after S or E, the save has returned. "@" prints "paused" there and waits
+// until the process is killed.
 //
 // Exit status: 0 when the script ran out or the program ended, 2 when a
 // service failed (reported as the program reports it), 3 when the fault
@@ -28,6 +28,7 @@
 #include "console/service_failure.h"
 #include "console/services.h"
 #include "shell/shell.h"
+#include "tests/fault/scripts.h"
 
 namespace {
 
@@ -66,12 +67,7 @@ void limitFileSize(const char* bytes) {
 // types the part after it.
 void queue(hb::HeadlessBackend& keys, std::string_view script) {
   std::size_t marker = script.find_first_of("!@");
-  for (char c : script.substr(0, marker)) {
-    if (c == '|') keys.press(hb::Key::character(hb::kEnter));
-    else if (c == '<') keys.press(hb::Key::extended(hb::scan::kLeft));
-    else if (c == '>') keys.press(hb::Key::extended(hb::scan::kRight));
-    else keys.press(hb::Key::character(c));
-  }
+  hb::test::script::type(keys, script.substr(0, marker));
   if (marker == std::string_view::npos) return;
   const bool pause = script[marker] == '@';
   std::string_view rest = script.substr(marker + 1);

@@ -1,11 +1,29 @@
-// Key scripts for tests/fault/ledger_driver, in its notation: "|" is Enter,
-// "!" reports the save that the key before it made.
+// Key scripts for tests/fault/ledger_driver and the headless tests: each
+// character is a key, "|" is Enter, "<" and ">" the left and right arrows.
+// The driver reads two markers besides: "!" reports the save that the key
+// before it made, "@" pauses.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "console/headless_backend.h"
+#include "console/key.h"
+
 namespace hb::test::script {
+
+inline Key keyOf(char c) {
+  if (c == '|') return Key::character(kEnter);
+  if (c == '<') return Key::extended(scan::kLeft);
+  if (c == '>') return Key::extended(scan::kRight);
+  return Key::character(c);
+}
+
+// A script without markers, typed on the headless console.
+inline void type(HeadlessBackend& keys, std::string_view script) {
+  for (char c : script) keys.press(keyOf(c));
+}
 
 inline constexpr char kIncome = '3';  // the main menu keys of the ledgers
 inline constexpr char kExpense = '2';
