@@ -1,6 +1,7 @@
 #include "console/screen_image.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,30 +21,38 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-// Reads a whole file, up to a bound well past any screen image, so that a
-// huge file cannot exhaust memory.
-bool readSmallFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int& error) {
-  constexpr std::size_t kLimit = 1 << 20;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Reads a file's bytes, as many as a header can describe, so that a huge
+// file cannot exhaust memory; false when there is no such file. Only a
+// regular file is read: a directory or a device in an image's place is a
+// ServiceFailure naming it, and a pipe there cannot block the program.
+bool readImageFile(const std::filesystem::path& path, const std::string& name, std::vector<std::uint8_t>& out) {
+  constexpr std::size_t kMostBytes = kScreenImageHeader + 0xFFFF;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    error = errno;
-    return false;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    failWithErrno(name, "cannot load screen image", errno);
   }
-  out.clear();
-  std::uint8_t chunk[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) failWithErrno(name, "cannot load screen image", EISDIR);
+    throw ServiceFailure(name + ": cannot load screen image: not a regular file");
+  }
+  out.assign(kMostBytes, 0);
+  std::size_t got = 0;
+  while (got < kMostBytes) {
+    ssize_t n = ::read(fd, out.data() + got, kMostBytes - got);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
+      const int error = errno;
       ::close(fd);
-      return false;
+      failWithErrno(name, "cannot load screen image", error);
     }
     if (n == 0) break;
-    out.insert(out.end(), chunk, chunk + n);
-    if (out.size() > kLimit) break;
+    got += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  out.resize(got);
   return true;
 }
 
@@ -100,13 +109,12 @@ ScreenLibrary ScreenLibrary::forProgram(const std::filesystem::path& currentDire
 ScreenImage ScreenLibrary::load(std::string_view name) const {
   std::string file(name);
   std::vector<std::uint8_t> bytes;
-  int firstError = ENOENT;
-  for (const auto& dir : directories_) {
-    int error = 0;
-    if (readSmallFile(dir / file, bytes, error)) return parseScreenImage(bytes, file);
-    if (error != ENOENT && firstError == ENOENT) firstError = error;
-  }
-  failWithErrno(file, "cannot load screen image", firstError);
+  // Only a missing file passes the search on: an image the user put in the
+  // current directory that cannot be read is reported, not quietly replaced
+  // by the installed one.
+  for (const auto& dir : directories_)
+    if (readImageFile(dir / file, file, bytes)) return parseScreenImage(bytes, file);
+  failWithErrno(file, "cannot load screen image", ENOENT);
 }
 
 }  // namespace hb

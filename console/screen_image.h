@@ -47,8 +47,9 @@ class ScreenLibrary {
   // The directories an installed or built program looks in, current first.
   static ScreenLibrary forProgram(const std::filesystem::path& currentDirectory);
 
-  // The image called name; a file found nowhere, or that cannot be read, is
-  // a ServiceFailure naming it.
+  // The image called name from the first directory that has it. A file
+  // found nowhere, or found but not readable as a regular file, is a
+  // ServiceFailure naming it.
   ScreenImage load(std::string_view name) const;
   const std::vector<std::filesystem::path>& directories() const { return directories_; }
 

@@ -1,0 +1,104 @@
+// Screen images that are damaged or are no image at all: the defined
+// partial load, or a failure naming the file, and never a byte outside the
+// page or a wait on something that is not a file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "console/screen_image.h"
+#include "console/service_failure.h"
+#include "tests/fixture.h"
+
+namespace hb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> header(std::uint16_t offset, std::uint16_t length) {
+  return {kScreenImageMark, 0x00, 0xB8, static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset >> 8),
+          static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
+}
+
+std::vector<std::uint8_t> imageFile(std::uint16_t offset, std::uint16_t length, std::size_t dataBytes) {
+  auto bytes = header(offset, length);
+  bytes.resize(bytes.size() + dataBytes, 'X');
+  return bytes;
+}
+
+Page dots() {
+  Page page;
+  for (Cell& c : page.cells) c = {'.', 0x07};
+  return page;
+}
+
+// The page bytes an image sets: count of them from first on.
+struct Placed {
+  std::size_t first;
+  std::size_t count;
+};
+
+TEST(DamagedScreenImage, PlacesOnlyWhatFallsInsideThePage) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    Placement placement;
+    Placed placed;
+  };
+  const Case cases[] = {
+      {"a length larger than the page", imageFile(0, 0xFFFF, 0xFFFF), Placement::PageStart, {0, kPageBytes}},
+      {"an offset that runs off the page", imageFile(3990, 100, 100), Placement::HeaderOffset, {3990, 10}},
+      {"the largest offset and length", imageFile(0xFFFF, 0xFFFF, 0xFFFF), Placement::HeaderOffset, {0, 0}},
+      {"an odd offset", imageFile(161, 3, 3), Placement::HeaderOffset, {161, 3}},
+      {"a length larger than the file", imageFile(0, 4000, 5), Placement::PageStart, {0, 5}},
+  };
+  for (const Case& c : cases) {
+    Page page = dots();
+    placeScreenImage(page, parseScreenImage(c.file, "A.PIC"), c.placement);
+    for (std::size_t b = 0; b < kPageBytes; ++b) {
+      const Cell& cell = page.cells[b / 2];
+      const std::uint8_t now = b % 2 == 0 ? cell.ch : cell.attr;
+      const bool written = b >= c.placed.first && b < c.placed.first + c.placed.count;
+      const std::uint8_t expected = written ? 'X' : (b % 2 == 0 ? '.' : 0x07);
+      ASSERT_EQ(now, expected) << c.what << ", page byte " << b;
+    }
+  }
+}
+
+class ScreenLibraryFault : public ::testing::Test {
+ protected:
+  test::TempDir current, installed;
+  ScreenLibrary library{{current.path(), installed.path()}};
+
+  void SetUp() override { test::writeBytes(installed.path() / "VELM.002", imageFile(0, 2, 2)); }
+
+  std::string failureOf(const char* name) {
+    try {
+      library.load(name);
+    } catch (const ServiceFailure& failure) {
+      return failure.what();
+    }
+    return "loaded";
+  }
+};
+
+// What the user put in the current directory in an image's place is
+// reported, not passed over for the installed image.
+TEST_F(ScreenLibraryFault, SomethingThatIsNoFileInAnImagesPlaceIsReported) {
+  fs::create_directory(current.path() / "VELM.002");
+  EXPECT_EQ(failureOf("VELM.002"), "VELM.002: cannot load screen image: Is a directory");
+  fs::remove(current.path() / "VELM.002");
+  // A pipe with no writer: reading it would wait for ever.
+  ASSERT_EQ(::mkfifo((current.path() / "VELM.002").c_str(), 0600), 0);
+  EXPECT_EQ(failureOf("VELM.002"), "VELM.002: cannot load screen image: not a regular file");
+}
+
+TEST_F(ScreenLibraryFault, AHugeFileLoadsNoMoreThanItsHeaderCanDescribe) {
+  const fs::path huge = current.path() / "VELM.002";
+  for (std::uint16_t length : {std::uint16_t{4000}, std::uint16_t{0xFFFF}}) {
+    test::writeBytes(huge, imageFile(0, length, kPageBytes));
+    fs::resize_file(huge, std::uintmax_t{1} << 32);  // sparse: no disk used
+    EXPECT_EQ(library.load("VELM.002").data.size(), length);
+  }
+}
+
+}  // namespace
+}  // namespace hb
