@@ -148,13 +148,7 @@ class Lookup : public Correction {
   // they stand in the file; the record on show is read back afterwards.
   void showYearTotal(std::size_t field) override {
     const RecordNumber saved = current_;
-    float sum = 0;
-    for (current_ = 1; current_ <= kMaxRecords; ++current_) {
-      file_->read(current_);
-      const double year = file_->year();
-      if (year == lookedUpYear_) sum = static_cast<float>(sum + file_->amount(field));
-      if (year == 0) break;
-    }
+    const float sum = yearTotal(field);
     showTotalBox(sum);
     current_ = saved;
     file_->read(current_);
@@ -162,6 +156,18 @@ class Lookup : public Correction {
 
  private:
   enum class Search { Shown, PassedEnd, NotFound };
+
+  float yearTotal(std::size_t field) {
+    LedgerFile::ReadRun run(*file_);
+    float sum = 0;
+    for (current_ = 1; current_ <= kMaxRecords; ++current_) {
+      file_->read(current_);
+      const double year = file_->year();
+      if (year == lookedUpYear_) sum = static_cast<float>(sum + file_->amount(field));
+      if (year == 0) break;
+    }
+    return sum;
+  }
 
   void fullReset() {
     file_.reset();
@@ -215,13 +221,16 @@ class Lookup : public Correction {
   }
 
   // From the current record in the paging direction to the next record of
-  // the looked-up year, turning at either end of the ledger.
+  // the looked-up year, turning at either end of the ledger. The records
+  // after a message are read afresh: the file may have changed during it.
   Search search() {
+    LedgerFile::ReadRun run(*file_);
     for (;;) {
       if (current_ < 1) {
         current_ = 1;
         direction_ = Key::character(scan::kRight);
         flash(console_, {kLowestRecord, kMessageLine, colour::kFlash, form_.lowestBlanks});
+        run.restart();
       }
       file_->read(current_);
       const double year = file_->year();
@@ -231,6 +240,7 @@ class Lookup : public Correction {
       }
       if (year == 0) {
         flash(console_, {kHighestRecord, kMessageLine, colour::kFlash, form_.highestBlanks});
+        run.restart();
         direction_ = Key::character(scan::kLeft);
         --current_;
         continue;

@@ -1,24 +1,70 @@
 #include "console/ledger_file.h"
 
+#include <algorithm>
+
 namespace hb {
+namespace {
+
+// Enough records a system call that a pass over a full ledger costs little
+// more than one read of the file, few enough to stay in the processor's
+// cache and to cost next to nothing when a search ends at the next record.
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+}  // namespace
 
 LedgerFile::LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout)
-    : layout_(layout), file_(directory / layout.fileName, layout.length), buffer_(layout.length) {}
+    : layout_(layout), file_(directory / layout.fileName, layout.length), buffer_(layout.length),
+      record_(buffer_.bytes()) {}
 
-void LedgerFile::read(RecordNumber n) {
-  if (n < 1 || n > kMaxRecords) {
-    for (auto& b : buffer_.bytes()) b = 0;
+void LedgerFile::readFromFile(RecordNumber n) {
+  const bool inLedger = n >= 1 && n <= kMaxRecords;
+  if (inRun_ && inLedger) {
+    readChunkFor(n);
+    read(n);
     return;
   }
-  file_.read(n, buffer_);
+  record_ = buffer_.bytes();
+  if (inLedger)
+    file_.read(n, buffer_);
+  else
+    std::fill(buffer_.bytes().begin(), buffer_.bytes().end(), 0);
+}
+
+// The chunk runs on from n, or ends at n when the pass is going down the
+// ledger, and stays inside records 1 to 10000.
+void LedgerFile::readChunkFor(RecordNumber n) {
+  holdRecordInBuffer();
+  const int perChunk = static_cast<int>(std::max<std::size_t>(1, kChunkBytes / layout_.length));
+  const bool goingDown = chunkRecords_ > 0 && n < chunkFirst_;
+  const int first = goingDown ? std::max(1, n - perChunk + 1) : n;
+  const int last = std::min<int>(kMaxRecords, first + perChunk - 1);
+  chunkFirst_ = static_cast<RecordNumber>(first);
+  chunkRecords_ = static_cast<RecordNumber>(last - first + 1);
+  chunk_.resize(static_cast<std::size_t>(chunkRecords_) * layout_.length);
+  file_.readRecords(chunkFirst_, chunk_);
+}
+
+// Outside a run, and while the chunk is refilled, the record read last is
+// in the buffer, where writes take it from.
+void LedgerFile::holdRecordInBuffer() {
+  if (record_.data() != buffer_.bytes().data()) std::copy(record_.begin(), record_.end(), buffer_.bytes().begin());
+  record_ = buffer_.bytes();
+}
+
+void LedgerFile::endRun() {
+  holdRecordInBuffer();
+  inRun_ = false;
+  dropChunk();
 }
 
 void LedgerFile::write(RecordNumber n) {
+  holdRecordInBuffer();
   RecordLock lock(file_);
   file_.write(n, buffer_);
 }
 
 std::optional<RecordNumber> LedgerFile::firstFreeSlot() {
+  ReadRun run(*this);
   for (RecordNumber n = 1; n <= kMaxRecords; ++n) {
     read(n);
     if (year() == 0) return n;
@@ -36,6 +82,7 @@ std::optional<RecordNumber> LedgerFile::add(const MonthEntry& entry) {
 }
 
 void LedgerFile::set(const MonthEntry& entry) {
+  holdRecordInBuffer();
   buffer_.setNumber(layout_.year, entry.year);
   buffer_.setText(layout_.month, entry.month.text());
   for (std::size_t k = 0; k < layout_.amounts.size(); ++k) buffer_.setNumber(layout_.amounts[k], entry.amounts[k]);

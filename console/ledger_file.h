@@ -34,13 +34,38 @@ struct MonthEntry {
 
 class LedgerFile {
  public:
+  // One pass over the records, as a search step, a year total or a save's
+  // free-slot search makes it. While a run is open, reads take their record
+  // from a chunk of records read from the file within the run, one system
+  // call for many records; the chunk goes with the run, so every pass still
+  // reads the file as it stands. A run never spans a wait for the user or a
+  // write: the file may change in between.
+  class ReadRun {
+   public:
+    explicit ReadRun(LedgerFile& file) : file_(file) { file_.inRun_ = true; }
+    ~ReadRun() { file_.endRun(); }
+    ReadRun(const ReadRun&) = delete;
+    ReadRun& operator=(const ReadRun&) = delete;
+    // Forgets the chunk, so that the next read goes to the file again.
+    void restart() { file_.dropChunk(); }
+
+   private:
+    LedgerFile& file_;
+  };
+
   // Opens the ledger's file in directory; a missing file is created empty.
   LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout);
 
-  // Record n into the buffer. Positions outside 1 to 10000 are outside the
+  // Reads record n. Positions outside 1 to 10000 are outside the
   // ledger and read as a free slot, whatever a longer file holds there.
-  void read(RecordNumber n);
-  // The buffer as record n, under the file's lock.
+  // Inline for a pass, which mostly finds its record in the chunk.
+  void read(RecordNumber n) {
+    if (inRun_ && inChunk(n))
+      record_ = std::span(chunk_).subspan(static_cast<std::size_t>(n - chunkFirst_) * layout_.length, layout_.length);
+    else
+      readFromFile(n);
+  }
+  // The record read or set last as record n, under the file's lock.
   void write(RecordNumber n);
   // Records 1 to 10000 until one whose year reads 0; none when all are used.
   std::optional<RecordNumber> firstFreeSlot();
@@ -48,20 +73,34 @@ class LedgerFile {
   // When records 1 to 10000 are all in use nothing is written.
   std::optional<RecordNumber> add(const MonthEntry& entry);
 
-  // The record in the buffer.
-  double year() const { return buffer_.number(layout_.year); }
-  MonthName month() const { return MonthName::stored(buffer_.text(layout_.month)); }
-  double amount(std::size_t k) const { return buffer_.number(layout_.amounts[k]); }
-  double total() const { return buffer_.number(layout_.total); }
+  // The record read or set last.
+  double year() const { return numberIn(record_, layout_.year); }
+  MonthName month() const { return MonthName::stored(textIn(record_, layout_.month)); }
+  double amount(std::size_t k) const { return numberIn(record_, layout_.amounts[k]); }
+  double total() const { return numberIn(record_, layout_.total); }
   void set(const MonthEntry& entry);
 
   const RecordLayout& layout() const { return layout_; }
   RecordFile& file() { return file_; }
 
  private:
+  bool inChunk(RecordNumber n) const { return n >= chunkFirst_ && n < chunkFirst_ + chunkRecords_; }
+  void readFromFile(RecordNumber n);
+  void readChunkFor(RecordNumber n);
+  void dropChunk() { chunkRecords_ = 0; }
+  void holdRecordInBuffer();
+  void endRun();
+
   const RecordLayout& layout_;
   RecordFile file_;
   RecordBuffer buffer_;
+  // The record read last: the buffer, or within a run its place in the
+  // chunk, so that a pass copies no record it only looks at.
+  std::span<const std::uint8_t> record_;
+  bool inRun_ = false;
+  std::vector<std::uint8_t> chunk_;
+  RecordNumber chunkFirst_ = 0;
+  RecordNumber chunkRecords_ = 0;
 };
 
 }  // namespace hb

@@ -20,10 +20,7 @@ void RecordBuffer::setText(Field f, std::string_view text) {
   std::copy_n(text.begin(), std::min(text.size(), f.width), field.begin());
 }
 
-std::string RecordBuffer::text(Field f) const {
-  auto field = std::span(bytes_).subspan(f.offset, f.width);
-  return std::string(field.begin(), field.end());
-}
+std::string RecordBuffer::text(Field f) const { return textIn(bytes_, f); }
 
 void RecordBuffer::setNumber(Field f, float value) {
   auto field = std::span(bytes_).subspan(f.offset, f.width);
@@ -31,17 +28,16 @@ void RecordBuffer::setNumber(Field f, float value) {
   toEightBytes(static_cast<double>(value), field.first<8>());
 }
 
-double RecordBuffer::number(Field f) const { return fromEightBytes(std::span(bytes_).subspan(f.offset).first<8>()); }
+double RecordBuffer::number(Field f) const { return numberIn(bytes_, f); }
+
+std::string textIn(std::span<const std::uint8_t> record, Field f) {
+  auto field = record.subspan(f.offset, f.width);
+  return std::string(field.begin(), field.end());
+}
 
 void toEightBytes(double value, std::span<std::uint8_t, 8> out) {
   auto bits = std::bit_cast<std::uint64_t>(value);
   for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-double fromEightBytes(std::span<const std::uint8_t, 8> in) {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | in[static_cast<std::size_t>(i)];
-  return std::bit_cast<double>(bits);
 }
 
 RecordFile::RecordFile(std::filesystem::path path, std::size_t recordLength)
@@ -77,20 +73,26 @@ RecordFile::~RecordFile() {
 }
 
 void RecordFile::read(RecordNumber n, RecordBuffer& buffer) const {
-  auto out = buffer.bytes();
-  std::fill(out.begin(), out.end(), 0);
-  if (n < 1) return;
-  off_t at = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);
+  if (n < 1) {
+    std::fill(buffer.bytes().begin(), buffer.bytes().end(), 0);
+    return;
+  }
+  readRecords(n, buffer.bytes());
+}
+
+void RecordFile::readRecords(RecordNumber first, std::span<std::uint8_t> out) const {
+  const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(recordLength_);
   std::size_t done = 0;
-  while (done < recordLength_) {
-    ssize_t got = ::pread(fd_, out.data() + done, recordLength_ - done, at + static_cast<off_t>(done));
+  while (done < out.size()) {
+    ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, at + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(name_, "cannot read record " + std::to_string(n), errno);
+      failWithErrno(name_, "cannot read record " + std::to_string(first), errno);
     }
-    if (got == 0) break;  // past the end: the rest stays zero
+    if (got == 0) break;  // past the end
     done += static_cast<std::size_t>(got);
   }
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), 0);
 }
 
 void RecordFile::write(RecordNumber n, const RecordBuffer& buffer) {

@@ -2,7 +2,9 @@
 // buffer and numbers stored as 8-byte binary64 values.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -45,7 +47,24 @@ class RecordBuffer {
 
 // IEEE 754 binary64, little-endian.
 void toEightBytes(double value, std::span<std::uint8_t, 8> out);
-double fromEightBytes(std::span<const std::uint8_t, 8> in);
+// Inline, with a plain load where the machine is little-endian: a search
+// reads a year for every record it passes.
+inline double fromEightBytes(std::span<const std::uint8_t, 8> in) {
+  std::uint64_t bits = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, in.data(), sizeof bits);
+  } else {
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | in[static_cast<std::size_t>(i)];
+  }
+  return std::bit_cast<double>(bits);
+}
+
+// A field of a record's bytes wherever they are held, read as a
+// RecordBuffer reads it.
+inline double numberIn(std::span<const std::uint8_t> record, Field f) {
+  return fromEightBytes(record.subspan(f.offset).first<8>());
+}
+std::string textIn(std::span<const std::uint8_t> record, Field f);
 
 // An open record file. Every write reaches the disk before it returns, so a
 // record that the program has moved on from survives a crash. A failing
@@ -61,6 +80,10 @@ class RecordFile {
 
   // Record n (from 1) into the buffer; at or past the end all zero bytes.
   void read(RecordNumber n, RecordBuffer& buffer) const;
+  // Records from first (from 1) on into out, whose length is a whole number
+  // of records, with one system call while the file gives them; what lies at
+  // or past the end reads as zero bytes, as it does record by record.
+  void readRecords(RecordNumber first, std::span<std::uint8_t> out) const;
   // The buffer as record n; a write past the end extends the file. The record
   // goes out in one call; a write that fails part way, or does not reach the
   // disk, is undone (the file back to its former length and bytes) and

@@ -1,0 +1,42 @@
+#include "bench/ledger_fixture.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace hb::bench {
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "homebooks-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void writeLedger(const std::filesystem::path& directory, const RecordLayout& layout, RecordNumber count) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * layout.length);
+  RecordBuffer record(layout.length);
+  for (RecordNumber n = 1; n <= count; ++n) {
+    record.setNumber(layout.year, n == 1 || n == count ? kLookedUpYear : kOtherYear);
+    record.setText(layout.month, "JANUARY");
+    for (Field amount : layout.amounts) record.setNumber(amount, n);
+    record.setNumber(layout.total, n);
+    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+  }
+  // One write: the benchmarks measure reading, not thousands of synced saves.
+  std::ofstream out(directory / layout.fileName, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write the benchmark ledger");
+}
+
+HeadlessProgram::HeadlessProgram()
+    : screens({HOMEBOOKS_BUILT_SCREENS}), services{console, screens, dir.path()} {}
+
+}  // namespace hb::bench

@@ -1,0 +1,53 @@
+// The ledgers the benchmarks work on: full record files in a scratch
+// directory, the program's own screen images, and the headless console that
+// drives the real forms.
+#pragma once
+
+#include <filesystem>
+
+#include "console/console.h"
+#include "console/headless_backend.h"
+#include "console/ledger_file.h"
+#include "console/services.h"
+
+namespace hb::bench {
+
+// The looked-up year sits at the first and the last record only; every
+// record between belongs to another year, so a paging key reads them all.
+inline constexpr float kLookedUpYear = 1995;
+inline constexpr const char* kLookedUpYearTyped = "95";
+inline constexpr float kOtherYear = 1996;
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes records 1 to count of a ledger in one go: record n holds n as every
+// amount and as its total, so a test of what is on show can tell records apart.
+void writeLedger(const std::filesystem::path& directory, const RecordLayout& layout, RecordNumber count);
+
+// The program's console on the headless backend, with the built screen
+// images and the records in a scratch directory.
+struct HeadlessProgram {
+  HeadlessProgram();
+
+  ScratchDir dir;
+  HeadlessBackend keys;
+  Console console{keys};
+  ScreenLibrary screens;
+  Services services;
+};
+
+// Thrown from a key checkpoint when the benchmark has run enough: it unwinds
+// the form, which would otherwise wait for the next key.
+struct Finished {};
+
+}  // namespace hb::bench
