@@ -63,7 +63,9 @@ Key Console::waitKey() {
 }
 
 std::string Console::inputLine() {
-  const Position start = cursor_;
+  // A print that ended on the last row leaves the cursor past the page; a
+  // line typed there goes on the last row rather than outside the page.
+  const Position start = clampToPage(cursor_);
   const std::size_t room = static_cast<std::size_t>(kCols - start.col + 1);
   std::string typed;
   for (;;) {

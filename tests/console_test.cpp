@@ -130,6 +130,15 @@ TEST_F(ConsoleTest, LineInputStopsAtColumn80AndIgnoresControlAndExtendedKeys) {
   EXPECT_EQ(keys.beeps(), 2u);  // F and G did not fit
 }
 
+TEST_F(ConsoleTest, LineInputAfterAPrintThatFilledTheLastRowStaysOnThePage) {
+  console.putCursor(25, 79);
+  console.print("AB");  // the cursor is now past the page
+  keys.type("XY\r");
+  EXPECT_EQ(console.inputLine(), "XY");
+  EXPECT_EQ(text({25, 1}, 2), "XY");
+  EXPECT_EQ(text({25, 79}, 2), "AB");
+}
+
 TEST_F(ConsoleTest, NumberInputRefusesTextThatIsNoNumberAndAsksAtTheSameCell) {
   console.putCursor(14, 52);
   keys.typeLine("12a");
