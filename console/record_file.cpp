@@ -42,7 +42,8 @@ void toEightBytes(double value, std::span<std::uint8_t, 8> out) {
 
 RecordFile::RecordFile(std::filesystem::path path, std::size_t recordLength)
     : name_(path.filename().string()), recordLength_(recordLength) {
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0 && errno == ENOENT) fd_ = create(path);
   if (fd_ < 0) failWithErrno(name_, "cannot open record file", errno);
   try {
     refuseTornLength();
@@ -50,6 +51,24 @@ RecordFile::RecordFile(std::filesystem::path path, std::size_t recordLength)
     ::close(fd_);
     throw;
   }
+}
+
+// A new file's name is flushed to disk with its directory, so that the
+// months saved into it cannot be lost with a directory entry that never
+// reached the disk. Another program may create the file first.
+int RecordFile::create(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : -1;
+  std::filesystem::path directory = path.parent_path();
+  int dir = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || ::fsync(dir) != 0) {
+    const int error = errno;
+    if (dir >= 0) ::close(dir);
+    ::close(fd);
+    failWithErrno(name_, "cannot create record file", error);
+  }
+  ::close(dir);
+  return fd;
 }
 
 // A length that is not a whole number of records means the file was cut or

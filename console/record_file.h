@@ -100,6 +100,7 @@ class RecordFile {
   std::size_t recordLength() const { return recordLength_; }
 
  private:
+  int create(const std::filesystem::path& path);
   void refuseTornLength();
   int writeAll(off_t at, const RecordBuffer& buffer);
   void undoWrite(off_t at, const RecordBuffer& former, std::uint64_t formerSize);
