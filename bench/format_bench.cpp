@@ -1,7 +1,12 @@
-// What the money masks and the plain number form cost per call.
+// What the money masks and the plain number form cost per call, each beside
+// the C++ library's bare conversion of the same numbers, which each form
+// does once and then lays out.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "console/conventions.h"
 #include "console/number_text.h"
@@ -30,10 +35,34 @@ void plainNumberForm(benchmark::State& state) {
   }
 }
 
+// The digits of a mask: the magnitude rounded to cents.
+void centsDigits(benchmark::State& state) {
+  std::size_t i = 0;
+  char text[400];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.2f", std::fabs(kAmounts[i])));
+    benchmark::ClobberMemory();
+    i = (i + 1) % kAmounts.size();
+  }
+}
+
+// The digits of the plain number form: the shortest that read back exactly.
+void shortestDigits(benchmark::State& state) {
+  std::size_t i = 0;
+  char text[48];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::to_chars(text, text + sizeof text, std::fabs(kPlainNumbers[i])));
+    benchmark::ClobberMemory();
+    i = (i + 1) % kPlainNumbers.size();
+  }
+}
+
 BENCHMARK_CAPTURE(moneyMask, amount, MoneyMask::Amount)->Name("money_mask/amount");
 BENCHMARK_CAPTURE(moneyMask, total, MoneyMask::Total)->Name("money_mask/total");
 BENCHMARK_CAPTURE(moneyMask, box, MoneyMask::Box)->Name("money_mask/box");
+BENCHMARK(centsDigits)->Name("money_mask/ref:snprintf");
 BENCHMARK(plainNumberForm)->Name("plain_number");
+BENCHMARK(shortestDigits)->Name("plain_number/ref:to_chars");
 
 }  // namespace
 }  // namespace hb::bench

@@ -1,5 +1,5 @@
 // The benchmark program: the Google Benchmark runner with a closing summary
-// that sets every figure beside its limit.
+// that sets every figure beside its reference.
 #include <benchmark/benchmark.h>
 
 #include "bench/summary.h"

@@ -1,5 +1,5 @@
 // What the record searches cost on a full ledger of 10000 months, each beside
-// the limit: the same bytes taken from the file with one read.
+// its reference: the same bytes taken from the file with one read.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -113,7 +113,7 @@ void saveSearch(benchmark::State& state, const LedgerCase& ledger) {
   state.counters["records_read"] = kMaxRecords;
 }
 
-// The limit for a search: the records it reads taken from the file with one
+// The reference for a search: the records it reads taken from the file with one
 // read, as fast as the file can give its bytes.
 void oneRead(benchmark::State& state, const RecordLayout& layout, RecordNumber first, RecordNumber count) {
   ScratchDir dir;
@@ -131,13 +131,13 @@ void oneRead(benchmark::State& state, const RecordLayout& layout, RecordNumber f
   state.counters["records_read"] = count;
 }
 
-// Each case is named after what it measures; its limit is the same name with
-// "/one_read" after it, which the summary puts beside it.
-void registerWithLimit(const std::string& name, std::function<void(benchmark::State&)> run, const RecordLayout& layout,
-                       RecordNumber first, RecordNumber count, bool manualTime) {
+// Each case is named after what it measures; its reference is the same name
+// with "/ref:one_read" after it, which the summary puts beside it.
+void registerWithReference(const std::string& name, std::function<void(benchmark::State&)> run,
+                           const RecordLayout& layout, RecordNumber first, RecordNumber count, bool manualTime) {
   auto* figure = benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMicrosecond);
   if (manualTime) figure->UseManualTime();
-  benchmark::RegisterBenchmark((name + "/one_read").c_str(),
+  benchmark::RegisterBenchmark((name + "/ref:one_read").c_str(),
                                [&layout, first, count](benchmark::State& s) { oneRead(s, layout, first, count); })
       ->Unit(benchmark::kMicrosecond);
 }
@@ -146,12 +146,12 @@ const bool registered = [] {
   for (const LedgerCase& ledger : kLedgers) {
     const RecordLayout& layout = ledger.lookup.ledger.record;
     const std::string name = ledger.name;
-    registerWithLimit("paging_key/" + name, [&ledger](benchmark::State& s) { pagingKey(s, ledger); }, layout, 2,
-                      kMaxRecords - 1, false);
-    registerWithLimit("year_total/" + name, [&ledger](benchmark::State& s) { yearTotal(s, ledger); }, layout, 1,
-                      kMaxRecords, true);
-    registerWithLimit("save_free_slot/" + name, [&ledger](benchmark::State& s) { saveSearch(s, ledger); }, layout, 1,
-                      kMaxRecords, false);
+    registerWithReference("paging_key/" + name, [&ledger](benchmark::State& s) { pagingKey(s, ledger); }, layout,
+                          2, kMaxRecords - 1, false);
+    registerWithReference("year_total/" + name, [&ledger](benchmark::State& s) { yearTotal(s, ledger); }, layout,
+                          1, kMaxRecords, true);
+    registerWithReference("save_free_slot/" + name, [&ledger](benchmark::State& s) { saveSearch(s, ledger); },
+                          layout, 1, kMaxRecords, false);
   }
   return true;
 }();

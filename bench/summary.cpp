@@ -5,12 +5,9 @@
 namespace hb::bench {
 namespace {
 
-constexpr const char* kLimitSuffix = "/one_read";
+constexpr std::string_view kReferenceMark = "/ref:";
 
-bool isLimit(const std::string& name) {
-  const std::string suffix = kLimitSuffix;
-  return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+bool isReference(const std::string& name) { return name.find(kReferenceMark) != std::string::npos; }
 
 // Real time of one iteration in microseconds, whatever unit the run used.
 double microseconds(const benchmark::BenchmarkReporter::Run& run) {
@@ -50,23 +47,50 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
   }
 }
 
-void SummaryReporter::printSummary() const {
-  std::printf("\n%-24s %12s %12s %8s  %s\n", "case", "figure", "limit", "ratio", "counters");
-  for (const std::string& name : order_) {
-    if (isLimit(name)) continue;
-    const Run& run = runs_.at(name);
-    const double us = microseconds(run);
-    std::string limit = "-", ratio = "-";
-    if (auto it = runs_.find(name + kLimitSuffix); it != runs_.end()) {
-      const double limitUs = microseconds(it->second);
-      limit = timeText(limitUs);
-      char text[16];
-      std::snprintf(text, sizeof text, "%.2fx", us / limitUs);
-      ratio = text;
+const SummaryReporter::Run* SummaryReporter::referenceFor(const std::string& name, std::string& what) const {
+  for (std::string prefix = name;;) {
+    const std::string start = prefix + std::string(kReferenceMark);
+    for (const std::string& candidate : order_) {
+      if (!candidate.starts_with(start)) continue;
+      what = candidate.substr(start.size());
+      return &runs_.at(candidate);
     }
-    std::printf("%-24s %12s %12s %8s  %s\n", name.c_str(), timeText(us).c_str(), limit.c_str(), ratio.c_str(),
-                countersText(run.counters).c_str());
+    const std::size_t slash = prefix.rfind('/');
+    if (slash == std::string::npos) return nullptr;
+    prefix.resize(slash);
   }
+}
+
+// A case that counts the bytes sent to the terminal is judged by them,
+// beside the cells that changed on the page; every other case by its time.
+SummaryReporter::Line SummaryReporter::lineFor(const std::string& name, const Run& run) const {
+  Line line{name, timeText(microseconds(run)), "-", "-", countersText(run.counters)};
+  char text[48];
+  const auto bytes = run.counters.find("bytes"), cells = run.counters.find("cells_changed");
+  if (bytes != run.counters.end() && cells != run.counters.end()) {
+    std::snprintf(text, sizeof text, "%g B", bytes->second.value);
+    line.figure = text;
+    std::snprintf(text, sizeof text, "%g cells", cells->second.value);
+    line.reference = text;
+    std::snprintf(text, sizeof text, "%.1f B/cell", bytes->second.value / cells->second.value);
+    line.ratio = text;
+  } else if (std::string what; const Run* reference = referenceFor(name, what)) {
+    line.reference = timeText(microseconds(*reference)) + " " + what;
+    std::snprintf(text, sizeof text, "%.2fx", microseconds(run) / microseconds(*reference));
+    line.ratio = text;
+  }
+  return line;
+}
+
+void SummaryReporter::printSummary() const {
+  const auto print = [](const Line& l) {
+    std::printf("%-24s %10s  %-22s %10s  %s\n", l.name.c_str(), l.figure.c_str(), l.reference.c_str(), l.ratio.c_str(),
+                l.counters.c_str());
+  };
+  std::printf("\n");
+  print({"case", "figure", "reference", "ratio", "counters"});
+  for (const std::string& name : order_)
+    if (!isReference(name)) print(lineFor(name, runs_.at(name)));
   std::fflush(stdout);
 }
 
