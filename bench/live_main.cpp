@@ -1,0 +1,119 @@
+// homebooks_live: the built program itself on a pseudo-terminal. How long it
+// takes from its start to the first opening screen, and what it costs while
+// it waits for the user: CPU time, bytes sent to the terminal and wake-ups
+// over a stretch of waiting at each kind of wait.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "bench/ledger_fixture.h"
+#include "bench/pty_program.h"
+#include "income/income_ledger.h"
+
+namespace hb::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kIdleStretch = 10s;
+constexpr int kStarts = 21;
+// Long enough for the program to finish what a key set off (chirps and
+// beeps sleep without writing) before the stretch of waiting is measured.
+constexpr auto kQuiet = 500ms;
+constexpr auto kPatience = 10s;
+
+// A wait of the program, the keys that lead to it from the one before and
+// what the program writes only once it is there.
+struct Wait {
+  const char* name;
+  std::string keys;
+  std::string arrived;
+};
+
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+// One road through the program that passes each kind of wait: the main
+// menu, a look-up's paging key wait on record 1 of a full income ledger, a
+// correction's month answer left with the menu code, the month code field of
+// a new expense month, and after its 17 amounts the decision prompt.
+std::vector<Wait> road() {
+  return {
+      {"main menu", "x", today()},
+      {"paging key wait", "34" + std::string(kLookedUpYearTyped) + "\r1\r", "1.00"},
+      {"line input (month code)", "A2222\r23", "Month code"},
+      {"expense decision prompt", "1\r95\r1\r" + std::string(17, '\r'), "S=Save/continue"},
+  };
+}
+
+void measureWaits(const std::string& program) {
+  ScratchDir dir;
+  writeLedger(dir.path(), income::kLookup.ledger.record, kMaxRecords);
+  PtyProgram run({program}, dir.path());
+  std::printf("%-26s %10s %8s %10s %9s\n", "wait (10 s each)", "CPU s", "CPU %", "bytes", "wake-ups");
+  for (const Wait& wait : road()) {
+    run.type(wait.keys);
+    if (!run.waitFor(wait.arrived, kPatience))
+      throw std::runtime_error(std::string("the program did not reach the ") + wait.name);
+    run.settle(kQuiet);
+    const double cpuBefore = run.cpuSeconds();
+    const long wakesBefore = run.wakeUps();
+    const std::size_t bytes = run.readFor(kIdleStretch);
+    const double cpu = run.cpuSeconds() - cpuBefore;
+    const double seconds = std::chrono::duration<double>(kIdleStretch).count();
+    std::printf("%-26s %10.6f %7.4f%% %10zu %9ld\n", wait.name, cpu, 100 * cpu / seconds, bytes,
+                run.wakeUps() - wakesBefore);
+    std::fflush(stdout);
+  }
+}
+
+// From just before the fork to the bell that follows the first opening
+// screen: the screen has been sent by then, all of it.
+double millisecondsToFirstScreen(const std::vector<std::string>& command) {
+  ScratchDir dir;
+  PtyProgram run(command, dir.path());
+  if (!run.waitFor("\a", kPatience)) throw std::runtime_error("no bell from " + command.front());
+  return std::chrono::duration<double, std::milli>(Clock::now() - run.started()).count();
+}
+
+double medianMilliseconds(const std::vector<std::string>& command) {
+  std::vector<double> times;
+  for (int i = 0; i < kStarts; ++i) times.push_back(millisecondsToFirstScreen(command));
+  std::nth_element(times.begin(), times.begin() + kStarts / 2, times.end());
+  return times[kStarts / 2];
+}
+
+// The reference is a program that rings the bell and does nothing else:
+// what starting a process on a terminal costs this machine.
+void measureStartUp(const std::string& program) {
+  const double homebooks = medianMilliseconds({program});
+  const double bell = medianMilliseconds({"/usr/bin/printf", "\\a"});
+  std::printf("\n%-26s %10s %12s\n", "start-up (median of 21)", "figure", "reference");
+  std::printf("%-26s %7.2f ms %9.2f ms  (printf '\\a' on the same terminal)\n", "to the first opening screen",
+              homebooks, bell);
+}
+
+}  // namespace
+}  // namespace hb::bench
+
+int main(int argc, char** argv) {
+  const std::string program = argc > 1 ? argv[1] : HOMEBOOKS_PROGRAM;
+  try {
+    hb::bench::measureStartUp(program);
+    std::printf("\n");
+    hb::bench::measureWaits(program);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "homebooks_live: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}
