@@ -137,6 +137,8 @@ void reportBytes(benchmark::State& state, std::size_t bytes, std::size_t shows, 
 
 // The menu and the form in turn, each loaded from its image file and shown
 // as the console shows a page: what going from one screen to the next costs.
+// The bytes are those of the changes from the menu to the form, whose cells
+// are counted; the way back sends a few bytes more or less.
 void fullScreenChange(benchmark::State& state) {
   const ScreenLibrary screens({HOMEBOOKS_BUILT_SCREENS});
   const Change change = changeBetween(pageOf(screens, kMenuScreen), pageOf(screens, kFormScreen));
@@ -149,13 +151,15 @@ void fullScreenChange(benchmark::State& state) {
     console.flush();
     pty.drain();
     for (auto _ : state) {
-      placeScreenImage(console.page(), screens.load(shows % 2 == 0 ? kFormScreen : kMenuScreen), Placement::PageStart);
+      const bool toForm = shows % 2 == 0;
+      placeScreenImage(console.page(), screens.load(toForm ? kFormScreen : kMenuScreen), Placement::PageStart);
       console.flush();
-      bytes += pty.drain();
+      const std::size_t sent = pty.drain();
+      if (toForm) bytes += sent;
       ++shows;
     }
   }
-  reportBytes(state, bytes, shows, change);
+  reportBytes(state, bytes, (shows + 1) / 2, change);
 }
 
 // One amount printed into its field of the form, as a correction prints it,
