@@ -68,6 +68,10 @@ std::string Console::inputLine() {
   const Position start = clampToPage(cursor_);
   const std::size_t room = static_cast<std::size_t>(kCols - start.col + 1);
   std::string typed;
+  // A run of keys past the end beeps once: a beep lasts a quarter second,
+  // and a paste of thousands of keys must not keep the program busy for
+  // minutes.
+  bool overflowing = false;
   for (;;) {
     Position caret{start.row, start.col + static_cast<int>(std::min(typed.size(), room - 1))};
     backend_.show(page_, Caret{caret, true});
@@ -78,12 +82,14 @@ std::string Console::inputLine() {
     if (c == kBackspace || c == 0x7F) {
       if (typed.empty()) continue;
       typed.pop_back();
+      overflowing = false;
       page_.at({start.row, start.col + static_cast<int>(typed.size())}) = Cell{' ', colours_.attribute()};
       continue;
     }
     if (static_cast<unsigned char>(c) < 0x20) continue;  // other control keys do nothing here
     if (typed.size() >= room) {
-      backend_.beep();
+      if (!overflowing) backend_.beep();
+      overflowing = true;
       continue;
     }
     page_.at({start.row, start.col + static_cast<int>(typed.size())}) =

@@ -123,11 +123,11 @@ TEST_F(ConsoleTest, LineInputStopsAtColumn80AndIgnoresControlAndExtendedKeys) {
   console.putCursor(7, 76);
   keys.type("AB\x01");
   keys.press(Key::extended(scan::kLeft));
-  keys.type("CDEFG\r");
-  EXPECT_EQ(console.inputLine(), "ABCDE");
-  EXPECT_EQ(text({7, 76}, 5), "ABCDE");
+  keys.type("CDEFG\bXYZ\r");
+  EXPECT_EQ(console.inputLine(), "ABCDX");
+  EXPECT_EQ(text({7, 76}, 5), "ABCDX");
   EXPECT_EQ(text({8, 1}, 3), "   ");
-  EXPECT_EQ(keys.beeps(), 2u);  // F and G did not fit
+  EXPECT_EQ(keys.beeps(), 2u);  // one for F and G, one for Y and Z
 }
 
 TEST_F(ConsoleTest, LineInputAfterAPrintThatFilledTheLastRowStaysOnThePage) {
