@@ -186,6 +186,18 @@ std::vector<std::string> noticeLines(int rows, int cols) {
   return lines;
 }
 
+// Ctrl-S would stop the terminal's output until Ctrl-Q, so the page would
+// seem to hang; with flow control off both reach the program, which ignores
+// them like the other control keys. Curses keeps the modes for its own
+// returns to the program (after a suspend, say).
+void passFlowControlKeys() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+}
+
 }  // namespace
 
 struct TerminalBackend::State {
@@ -243,6 +255,7 @@ void TerminalBackend::State::setUp() {
   cbreak();  // ^C stays SIGINT
   noecho();
   nonl();
+  passFlowControlKeys();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
