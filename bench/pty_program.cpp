@@ -25,6 +25,9 @@ using namespace std::chrono_literals;
 [[noreturn]] void runInChild(const std::vector<std::string>& command, const std::filesystem::path& directory) {
   ::setenv("TERM", "xterm-256color", 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);
+  // Curses would take these over the terminal's own size.
+  ::unsetenv("LINES");
+  ::unsetenv("COLUMNS");
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
