@@ -59,7 +59,9 @@ void measureWaits(const std::string& program) {
   ScratchDir dir;
   writeLedger(dir.path(), income::kLookup.ledger.record, kMaxRecords);
   PtyProgram run({program}, dir.path());
-  std::printf("%-26s %10s %8s %10s %9s\n", "wait (10 s each)", "CPU s", "CPU %", "bytes", "wake-ups");
+  const double seconds = std::chrono::duration<double>(kIdleStretch).count();
+  const std::string heading = "wait (" + std::to_string(static_cast<int>(seconds)) + " s each)";
+  std::printf("%-26s %10s %8s %10s %9s\n", heading.c_str(), "CPU s", "CPU %", "bytes", "wake-ups");
   for (const Wait& wait : road()) {
     run.type(wait.keys);
     if (!run.waitFor(wait.arrived, kPatience))
@@ -69,7 +71,6 @@ void measureWaits(const std::string& program) {
     const long wakesBefore = run.wakeUps();
     const std::size_t bytes = run.readFor(kIdleStretch);
     const double cpu = run.cpuSeconds() - cpuBefore;
-    const double seconds = std::chrono::duration<double>(kIdleStretch).count();
     std::printf("%-26s %10.6f %7.4f%% %10zu %9ld\n", wait.name, cpu, 100 * cpu / seconds, bytes,
                 run.wakeUps() - wakesBefore);
     std::fflush(stdout);
@@ -97,7 +98,8 @@ double medianMilliseconds(const std::vector<std::string>& command) {
 void measureStartUp(const std::string& program) {
   const double homebooks = medianMilliseconds({program});
   const double bell = medianMilliseconds({"/usr/bin/printf", "\\a"});
-  std::printf("\n%-26s %10s %12s\n", "start-up (median of 21)", "figure", "reference");
+  const std::string heading = "start-up (median of " + std::to_string(kStarts) + ")";
+  std::printf("%-26s %10s %12s\n", heading.c_str(), "figure", "reference");
   std::printf("%-26s %7.2f ms %9.2f ms  (printf '\\a' on the same terminal)\n", "to the first opening screen",
               homebooks, bell);
 }
