@@ -57,9 +57,7 @@ void writeLabelledScreens(const std::filesystem::path& dir) {
   }
 }
 
-namespace {
-
-void writeMonths(const std::filesystem::path& path, const RecordLayout& layout, const std::vector<StoredMonth>& months) {
+std::vector<std::uint8_t> recordFileBytes(const RecordLayout& layout, const std::vector<StoredMonth>& months) {
   std::vector<std::uint8_t> bytes;
   for (const StoredMonth& m : months) {
     RecordBuffer buffer(layout.length);
@@ -75,21 +73,19 @@ void writeMonths(const std::filesystem::path& path, const RecordLayout& layout, 
     if (m.year == 0) std::fill(buffer.bytes().begin(), buffer.bytes().end(), 0);
     bytes.insert(bytes.end(), buffer.bytes().begin(), buffer.bytes().end());
   }
-  writeBytes(path, bytes);
+  return bytes;
 }
-
-}  // namespace
 
 ProgramTest::ProgramTest() : screens({dir_.path()}), services{console, screens, dir_.path()} {
   writeLabelledScreens(dir_.path());
 }
 
 void ProgramTest::writeIncome(const std::vector<StoredMonth>& months) {
-  writeMonths(file("INCOME.REC"), income::kIncomeRecord, months);
+  writeBytes(file("INCOME.REC"), recordFileBytes(income::kIncomeRecord, months));
 }
 
 void ProgramTest::writeExpense(const std::vector<StoredMonth>& months) {
-  writeMonths(file("EXPENSE.REC"), expense::kExpenseRecord, months);
+  writeBytes(file("EXPENSE.REC"), recordFileBytes(expense::kExpenseRecord, months));
 }
 
 std::string ProgramTest::screenName() const {

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/headless_backend.h"
+#include "console/ledger_file.h"
 #include "console/services.h"
 
 namespace hb::test {
@@ -48,6 +49,10 @@ struct StoredMonth {
   std::vector<double> amounts;
   double total;
 };
+
+// A record file holding the months, one record each in the ledger's layout;
+// a month of year 0 is a free slot of zero bytes.
+std::vector<std::uint8_t> recordFileBytes(const RecordLayout& layout, const std::vector<StoredMonth>& months);
 
 // The program on the headless console in a fresh records directory.
 class ProgramTest : public ::testing::Test {

@@ -1,173 +1,275 @@
-// homebooks itself on a real terminal: the built program runs in tmux in a
-// fresh records directory; the tests type as a user does and check what the
-// terminal shows and the bytes of the record files.
+// homebooks itself on a real terminal, along the main roads of both ledgers:
+// the built program runs in tmux in a fresh records directory; the tests type
+// as a user does and check what the terminal shows and the bytes of the
+// record files.
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "console/record_file.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/homebooks_session.h"
 
 namespace hb::e2e {
 namespace {
 
-std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// A typed amount as the program holds and stores it: single precision.
+double single(double typed) { return static_cast<float>(typed); }
+
+std::vector<std::string> blanks(int count) { return std::vector<std::string>(static_cast<std::size_t>(count)); }
+
+void typeAll(Homebooks& app, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) app.typeLine(line);
 }
 
-double numberAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
-  return fromEightBytes(std::span<const std::uint8_t, 8>(bytes.data() + offset, 8));
+std::string ledgerName(const LedgerScreens* ledger) { return ledger->name; }
+
+TEST(ProgramE2e, StartsShowsTheDateAndLeavesTheTerminalAsItWas) {
+  Homebooks app;
+  ASSERT_TRUE(app.startAtMainMenu());
+  EXPECT_EQ(app.lookAt(4, 62).fg, "38;5;231");  // bright white
+  app.type("1");
+  app.expectLeftCleanly(0);
 }
 
-std::string today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
-}
-
-class ProgramE2e : public ::testing::Test {
- protected:
-  ProgramE2e() : session(options()) {}
-
-  static SessionOptions options() {
-    SessionOptions o;
-    o.program = HOMEBOOKS_PROGRAM;
-    return o;
-  }
-
-  // Starts the program and passes the opening screens.
-  void startAtMainMenu() {
-    session.start();
-    session.type("x");
-    ASSERT_TRUE(session.waitForText(today(), 4, 62)) << session.dump();
-  }
-  void typeLine(std::string_view text) {
-    session.type(text);
-    session.press({"Enter"});
-  }
-  // Waits for a text at a cell, failing the test with the screen if it never comes.
-  void expectText(std::string_view text, int row, int col) {
-    EXPECT_TRUE(session.waitForText(text, row, col)) << "waiting for \"" << text << "\"\n" << session.dump();
-  }
-  void leaveAndExpectRestored() {
-    session.type("1111");
-    session.press({"Enter"});
-    EXPECT_EQ(session.waitForExit(), 0) << session.dump();
-    EXPECT_EQ(session.terminalModesAfter(), session.terminalModesBefore());
-    EXPECT_FALSE(session.alternateScreen());
-  }
-  std::vector<std::uint8_t> record(const char* file, std::size_t length, int n) {
-    auto bytes = fileBytes(session.directory() / file);
-    if (bytes.size() < length * static_cast<std::size_t>(n)) return {};
-    return {bytes.begin() + static_cast<std::ptrdiff_t>(length) * (n - 1),
-            bytes.begin() + static_cast<std::ptrdiff_t>(length) * n};
-  }
-
-  TmuxSession session;
+// One month typed on the form: its heading answers, its amounts, what the
+// form shows once the last amount is in, and how it is stored.
+struct TypedMonth {
+  const char* code;
+  const char* year;
+  std::vector<std::string> amounts;
+  const char* header;  // at (3, 29)
+  const char* total;   // at the ledger's total cell
+  StoredMonth stored;
 };
 
-TEST_F(ProgramE2e, StartsShowsTheDateAndLeavesTheTerminalAsItWas) {
-  startAtMainMenu();
-  EXPECT_EQ(session.lookAt(4, 62).fg, "38;5;231");  // bright white
-  session.type("1");
-  EXPECT_EQ(session.waitForExit(), 0) << session.dump();
-  EXPECT_EQ(session.terminalModesAfter(), session.terminalModesBefore());
-  EXPECT_FALSE(session.alternateScreen());
-  EXPECT_TRUE(session.cursor().visible);
+struct NewMonthsCase {
+  const LedgerScreens* ledger;
+  const char* prompt;  // the decision prompt at (5, 28)
+  TypedMonth first;    // saved with S
+  TypedMonth second;   // saved with E
+};
+
+void PrintTo(const NewMonthsCase& c, std::ostream* out) { *out << c.ledger->name; }
+
+class NewMonths : public testing::TestWithParam<NewMonthsCase> {};
+
+TEST_P(NewMonths, SSavesAndStartsTheNextMonthESavesAndGoesToTheMainMenu) {
+  const NewMonthsCase& c = GetParam();
+  const LedgerScreens& ledger = *c.ledger;
+  Homebooks app;
+  ASSERT_TRUE(app.startAtMainMenu());
+
+  app.openNewMonth(ledger, c.first.code, c.first.year);
+  typeAll(app, c.first.amounts);
+  ASSERT_TRUE(app.expectText(c.first.header, 3, 29));
+  app.expectText(c.first.total, ledger.total);
+  app.expectText(c.prompt, 5, 28);
+  app.type("S");
+  // S leads to the heading of the next month, E back to the main menu.
+  app.typeLines({c.second.code, c.second.year});
+  app.type("1");
+  app.press({"Enter"});
+  typeAll(app, c.second.amounts);
+  ASSERT_TRUE(app.expectText(c.second.header, 3, 29));
+  app.expectText(c.second.total, ledger.total);
+  app.type("E");
+  ASSERT_TRUE(app.atMainMenu());
+  app.expectRecords(ledger, {c.first.stored, c.second.stored});
+  app.type("1");
+  app.expectLeftCleanly(0);
 }
 
-TEST_F(ProgramE2e, SavesANewIncomeMonthByteForByte) {
-  startAtMainMenu();
-  session.type("33");
-  typeLine("1");
-  typeLine("95");
-  expectText("1995", 14, 53);
-  session.type("1");
-  session.press({"Enter"});
-  typeLine("100.5");
-  typeLine("");
-  typeLine("250");
-  expectText("$      350.50", 23, 9);
-  expectText("JANUARY   1995", 3, 29);
-  expectText("S=Save/Continue,  E=Save/Exit,  R=Redo", 5, 30);
-  session.type("S");
-  ASSERT_TRUE(session.waitUntil([&] { return !record("INCOME.REC", 57, 1).empty(); })) << session.dump();
-  auto r = record("INCOME.REC", 57, 1);
-  EXPECT_EQ(numberAt(r, 0), 1995);
-  EXPECT_EQ(std::string(r.begin() + 8, r.begin() + 17), "JANUARY  ");
-  EXPECT_EQ(numberAt(r, 17), 100.5);
-  EXPECT_EQ(numberAt(r, 27), 0);
-  EXPECT_EQ(numberAt(r, 37), 250);
-  EXPECT_EQ(numberAt(r, 47), 350.5);
-  for (std::size_t money : {25u, 35u, 45u, 55u}) EXPECT_EQ(r[money], ' ');
-  EXPECT_EQ(fileBytes(session.directory() / "INCOME.REC").size(), 57u);
-  leaveAndExpectRestored();
+std::vector<std::string> expenseAmounts(std::initializer_list<std::pair<int, const char*>> typed) {
+  std::vector<std::string> answers = blanks(17);
+  for (auto [k, text] : typed) answers[static_cast<std::size_t>(k - 1)] = text;
+  return answers;
 }
 
-TEST_F(ProgramE2e, SavesAnExpenseMonthThenCorrectsItInPlace) {
-  startAtMainMenu();
-  session.type("23");
-  typeLine("7");
-  typeLine("97");
-  session.type("1");
-  session.press({"Enter"});
-  typeLine("12.34");
-  for (int k = 2; k <= 17; ++k) typeLine(k == 8 ? "100" : "");
-  expectText("$      112.34", 17, 62);
-  session.type("E");
-  expectText(today(), 4, 62);
-  ASSERT_EQ(fileBytes(session.directory() / "EXPENSE.REC").size(), 197u);
-
-  // Look the year up and correct it: field 1 replaces, field 8 adds.
-  session.type("24");
-  typeLine("1997");
-  session.type("1");
-  session.press({"Enter"});
-  expectText("JULY        1997", 3, 29);
-  expectText("$     12.34", 9, 27);
-  session.press({"Right"});
-  expectText("We have reached the highest record", 5, 32);
-  expectText("$     12.34", 9, 27);
-  session.type("A");
-  expectText("Type month, or just ENTER -", 5, 28);
-  typeLine("AUGUST");
-  typeLine("20");
-  for (int k = 2; k <= 7; ++k) typeLine("");
-  typeLine("4444");
-  expectText(" $    100.00 ", 5, 27);
-  expectText("PRESS ANY KEY TO RESUME PROGRAM!", 5, 41);
-  session.type(" ");
-  typeLine("5");
-  for (int k = 9; k <= 17; ++k) typeLine("");
-  expectText("$      125.00", 17, 62);
-  session.type("S");
-  // Written back, then read again and shown as stored: the total in yellow.
-  ASSERT_TRUE(session.waitUntil([&] { return session.lookAt(17, 62).fg == "38;5;227"; })) << session.dump();
-  expectText("AUGUST      1997", 3, 29);
-  expectText("$    105.00", 16, 27);
-  auto r = record("EXPENSE.REC", 197, 1);
-  ASSERT_EQ(r.size(), 197u);
-  EXPECT_EQ(numberAt(r, 0), 20);
-  EXPECT_EQ(numberAt(r, 70), 105);
-  EXPECT_EQ(numberAt(r, 170), 125);
-  EXPECT_EQ(std::string(r.begin() + 180, r.begin() + 189), "AUGUST   ");
-  EXPECT_EQ(numberAt(r, 189), 1997);
-  EXPECT_EQ(fileBytes(session.directory() / "EXPENSE.REC").size(), 197u);
-  session.type("2");  // a wrong paging key
-  expectText("You must press <--,--> or A", 5, 29);
-  session.press({"Left"});
-  expectText("We have reached the lowest record", 5, 32);
-  session.type("A");  // the month prompt takes the quit code
-  leaveAndExpectRestored();
+std::vector<std::string> oneToSeventeen() {
+  std::vector<std::string> answers;
+  for (int k = 1; k <= 17; ++k) answers.push_back(std::to_string(k));
+  return answers;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ledgers, NewMonths,
+    testing::Values(
+        NewMonthsCase{&kIncome, "  S=Save/Continue,  E=Save/Exit,  R=Redo",
+                      {"1", "95", {"100.5", "", "250"}, "JANUARY   1995", "$      350.50",
+                       {1995, "JANUARY", {100.5, 0, 250}, 350.5}},
+                      // A negative income amount is 0.
+                      {"2", "20", {"-5", "12.25", "1"}, "FEBRUARY  2000", "$       13.25",
+                       {2000, "FEBRUARY", {0, 12.25, 1}, 13.25}}},
+        NewMonthsCase{&kExpense, "  S=Save/continue, E=Save/ Exit, R to Redo",
+                      {"9", "97", expenseAmounts({{1, "12.34"}, {8, "100"}}), "  SEPTEMBER   1997",
+                       "$      112.34",
+                       {1997, "SEPTEMBER",
+                        {single(12.34), 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                        single(12.34f + 100.0f)}},
+                      {"12", "20", oneToSeventeen(), "  DECEMBER   2000", "$      153.00",
+                       {2000, "DECEMBER", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 153}}}),
+    [](const testing::TestParamInfo<NewMonthsCase>& c) { return ledgerName(c.param.ledger); });
+
+// A look-up of 1996 over records of 1996, 1997 and 1996: paging to both ends
+// and back, then a correction of record 1 with a year total on the way,
+// written back in place.
+struct LookupCase {
+  const LedgerScreens* ledger;
+  std::vector<StoredMonth> stored;
+  const char* wrongKey;     // the message for a key that does not page, at (5, 28)
+  const char* monthPrompt;  // at (5, 28)
+  std::vector<std::string> beforeTotal;  // the month answer and the amounts up to the one answered 4444
+  const char* box;                       // the year total of that category, at (5, 27)
+  std::vector<std::string> afterTotal;   // the rest of the amounts
+  StoredMonth corrected;
+  const char* shownAfter;  // amount 1 once the record is shown again
+};
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.ledger->name; }
+
+class LookUpAndCorrect : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(LookUpAndCorrect, PagesToBothEndsAndWritesTheCorrectionBackInPlace) {
+  const LookupCase& c = GetParam();
+  const LedgerScreens& ledger = *c.ledger;
+  Homebooks app;
+  app.writeRecords(ledger, c.stored);
+  ASSERT_TRUE(app.startAtMainMenu());
+  app.openLookup(ledger, "96");
+  ASSERT_TRUE(app.expectText("JANUARY     1996", 3, 29));
+
+  app.press({"Right"});  // over the record of 1997
+  ASSERT_TRUE(app.expectText("MARCH       1996", 3, 29));
+  app.press({"Right"});
+  app.expectText("    We have reached the highest record", 5, 28);
+  app.expectText("MARCH       1996", 3, 29);
+  app.press({"Left"});
+  ASSERT_TRUE(app.expectText("JANUARY     1996", 3, 29));
+  app.press({"Left"});
+  app.expectText("    We have reached the lowest record", 5, 28);
+  app.type("2");
+  app.expectText(c.wrongKey, 5, 28);
+  app.expectText("JANUARY     1996", 3, 29);
+
+  app.type("A");
+  app.expectText(c.monthPrompt, 5, 28);
+  typeAll(app, c.beforeTotal);
+  app.expectText(c.box, 5, 27);
+  app.expectText("PRESS ANY KEY TO RESUME PROGRAM!", 5, 41);
+  app.type(" ");
+  typeAll(app, c.afterTotal);
+  app.type("S");
+  app.expectRecords(ledger, {c.corrected, c.stored[1], c.stored[2]});
+  // Read back and shown again as stored, amounts in yellow on blue.
+  app.expectText(c.shownAfter, ledger.amount(1));
+  EXPECT_EQ(app.lookAt(ledger.amount(1).row, ledger.amount(1).col), (CellLook{"38;5;227", "48;5;19"}));
+
+  app.type("A");  // the month prompt takes the quit code
+  app.typeLine("1111");
+  app.expectLeftCleanly(0);
+  app.expectRecords(ledger, {c.corrected, c.stored[1], c.stored[2]});
+}
+
+std::vector<double> expenseStored(std::initializer_list<std::pair<int, double>> amounts) {
+  std::vector<double> out(17);
+  for (auto [k, v] : amounts) out[static_cast<std::size_t>(k - 1)] = v;
+  return out;
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ledgers, LookUpAndCorrect,
+    testing::Values(
+        // Income amounts add to what is stored; a negative one lowers it.
+        LookupCase{&kIncome,
+                   {{1996, "JANUARY", {100, 50, 25}, 175}, {1997, "FEBRUARY", {1, 2, 3}, 6},
+                    {1996, "MARCH", {10, 20, 30}, 60}},
+                   " You must type <--, --> or A ", " Type month, or just ENTER ",
+                   {"", "10", "4444"}, " $     70.00 ", {"-50", "-25"},
+                   {1996, "JANUARY", {110, 0, 0}, 110}, "$    110.00"},
+        // Expense amounts 1 to 6 replace what is stored, 7 to 17 add to it.
+        LookupCase{&kExpense,
+                   {{1996, "JANUARY", expenseStored({{1, single(12.34)}, {8, 100}}), single(112.34)},
+                    {1997, "FEBRUARY", expenseStored({{8, 40}}), 40},
+                    {1996, "MARCH", expenseStored({{1, 7}, {8, 60}}), 67}},
+                   " You must press <--,--> or A ", "Type month, or just ENTER -",
+                   concat({"AUGUST", "20"}, concat(blanks(6), {"4444"})), " $    160.00 ",
+                   concat({"5"}, blanks(9)),
+                   {1996, "AUGUST", expenseStored({{1, 20}, {8, 105}}), 125}, "$     20.00"}),
+    [](const testing::TestParamInfo<LookupCase>& c) { return ledgerName(c.param.ledger); });
+
+// The quit and menu codes typed into a field: out of the program or to the
+// main menu, and nothing saved or rewritten.
+struct EscapeCase {
+  const char* name;
+  const LedgerScreens* ledger;
+  bool lookUp;  // the ledger holds the months of 1996 to correct
+  void (*reach)(Homebooks&);
+  const char* code;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
+
+class EscapeCodes : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeCodes, LeaveOrGoToTheMainMenuSavingNothing) {
+  const EscapeCase& c = GetParam();
+  const std::vector<StoredMonth> stored =
+      c.lookUp ? std::vector<StoredMonth>{{1996, "JUNE", std::vector<double>(17, 1), 17}} : std::vector<StoredMonth>{};
+  Homebooks app;
+  if (c.lookUp) app.writeRecords(*c.ledger, stored);
+  ASSERT_TRUE(app.startAtMainMenu());
+  c.reach(app);
+  app.typeLine(c.code);
+  if (std::string_view(c.code) == "2222") {
+    ASSERT_TRUE(app.atMainMenu());
+    app.type("1");
+  }
+  app.expectLeftCleanly(0);
+  app.expectRecords(*c.ledger, stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, EscapeCodes,
+    testing::Values(
+        EscapeCase{"IncomeMonthCode", &kIncome, false, [](Homebooks& app) { app.type("33"); }, "1111"},
+        EscapeCase{"ExpenseYear", &kExpense, false,
+                   [](Homebooks& app) {
+                     app.type("23");
+                     app.typeLine("5");
+                   },
+                   "2222"},
+        EscapeCase{"IncomeConfirmField", &kIncome, false,
+                   [](Homebooks& app) {
+                     app.type("33");
+                     app.typeLines({"1", "95"});
+                     app.type("1");
+                   },
+                   "1111"},
+        EscapeCase{"ExpenseNewAmount", &kExpense, false,
+                   [](Homebooks& app) {
+                     app.openNewMonth(kExpense, "3", "98");
+                     app.typeLines({"10", "20"});
+                   },
+                   "2222"},
+        EscapeCase{"IncomeCorrectionMonth", &kIncome, true,
+                   [](Homebooks& app) {
+                     app.openLookup(kIncome, "96");
+                     app.type("A");
+                   },
+                   "2222"},
+        EscapeCase{"ExpenseCorrectionAmount", &kExpense, true,
+                   [](Homebooks& app) {
+                     app.openLookup(kExpense, "96");
+                     app.type("A");
+                     app.typeLines({"", "20", "30"});
+                   },
+                   "1111"}),
+    [](const testing::TestParamInfo<EscapeCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace hb::e2e

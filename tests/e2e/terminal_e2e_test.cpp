@@ -287,18 +287,22 @@ TEST(TerminalRefusal, TerminalsThatCannotRunItAreNamed) {
     const char* shellCommand;  // how the probe is run
     const char* reason;
   };
-  for (const Refused& r : {
-           Refused{"dumb", "exec \"$0\" keys.log", "\"dumb\" cannot place the cursor"},
-           Refused{"no-such-terminal", "exec \"$0\" keys.log", "\"no-such-terminal\" is unknown"},
-           Refused{"tmux-256color", "exec \"$0\" keys.log > out", "standard output is not a terminal"},
-       }) {
-    SessionOptions o = probe(r.term);
-    o.arguments = {"-c", r.shellCommand, o.program};
-    o.program = "/bin/sh";
-    TmuxSession session(o);
-    session.start();
-    EXPECT_EQ(session.waitForExit(), 1) << r.term << "\n" << session.dump();
-    EXPECT_TRUE(session.waitForText(r.reason)) << session.dump();
+  for (const char* program : {TERMINAL_PROBE, HOMEBOOKS_PROGRAM}) {
+    for (const Refused& r : {
+             Refused{"dumb", "exec \"$0\" keys.log", "\"dumb\" cannot place the cursor"},
+             Refused{"no-such-terminal", "exec \"$0\" keys.log", "\"no-such-terminal\" is unknown"},
+             Refused{"tmux-256color", "exec \"$0\" keys.log > out", "standard output is not a terminal"},
+         }) {
+      SessionOptions o = probe(r.term);
+      o.arguments = {"-c", r.shellCommand, program};
+      o.program = "/bin/sh";
+      TmuxSession session(o);
+      session.start();
+      EXPECT_EQ(session.waitForExit(), 1) << program << " on " << r.term << "\n" << session.dump();
+      const std::string name = fs::path(program).filename().string();
+      EXPECT_TRUE(session.waitForText(name + ": ", 1, 1)) << session.dump();
+      EXPECT_TRUE(session.waitForText(r.reason)) << session.dump();
+    }
   }
 }
 

@@ -40,10 +40,14 @@ echo $status > "$notes/status.new" && mv "$notes/status.new" "$notes/status"
 exec sleep infinity
 )";
 
+// Every bell adds a line to the file named at the end.
 constexpr std::string_view kConfig =
     "set -g status off\n"
     "set -g default-terminal tmux-256color\n"
-    "set -g remain-on-exit on\n";
+    "set -g remain-on-exit on\n"
+    "set -g monitor-bell on\n"
+    "set -g bell-action any\n"
+    "set-hook -g alert-bell 'run-shell \"echo >> ";
 
 int shellStatus(int waitStatus) {
   if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
@@ -211,7 +215,7 @@ TmuxSession::TmuxSession(SessionOptions options)
     : options_(std::move(options)), base_(makeTemporaryDirectory()), work_(base_ / "work"), width_(options_.width) {
   fs::create_directory(work_);
   std::ofstream(base_ / "run.sh") << kWrapper;
-  std::ofstream(base_ / "tmux.conf") << kConfig;
+  std::ofstream(base_ / "tmux.conf") << kConfig << (base_ / "bells").string() << "\"'\n";
 }
 
 TmuxSession::~TmuxSession() {
@@ -242,12 +246,23 @@ void TmuxSession::start() {
   started_ = true;
 }
 
-void TmuxSession::type(std::string_view text) { tmux({"send-keys", "-t", target(), "-l", std::string(text)}); }
+// "--" lets a text that starts with "-" ("-5") be typed rather than taken
+// as an option.
+void TmuxSession::type(std::string_view text) {
+  tmux({"send-keys", "-t", target(), "-l", "--", std::string(text)});
+}
 
 void TmuxSession::press(std::initializer_list<std::string_view> keys) {
   std::vector<std::string> command = {"send-keys", "-t", target()};
   for (std::string_view k : keys) command.emplace_back(k);
   tmux(command);
+}
+
+void TmuxSession::paste(std::string_view text) {
+  const fs::path file = base_ / "paste";
+  std::ofstream(file, std::ios::binary) << text;
+  tmux({"load-buffer", "-b", "hb", file.string()});
+  tmux({"paste-buffer", "-d", "-b", "hb", "-t", target()});
 }
 
 void TmuxSession::resize(int width, int height) {
@@ -294,6 +309,13 @@ Cursor TmuxSession::cursor() const {
 
 bool TmuxSession::alternateScreen() const {
   return tmux({"display-message", "-p", "-t", target(), "#{alternate_on}"}).starts_with("1");
+}
+
+int TmuxSession::bells() const {
+  std::ifstream in(base_ / "bells");
+  int count = 0;
+  for (std::string line; std::getline(in, line);) ++count;
+  return count;
 }
 
 bool TmuxSession::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {

@@ -77,6 +77,9 @@ class TmuxSession {
   void type(std::string_view text);
   // tmux key names, one key each: "Enter", "Left", "F1", "BSpace", "C-c".
   void press(std::initializer_list<std::string_view> keys);
+  // The text as one paste, the way a terminal delivers a clipboard: all of
+  // it at once, as fast as the program reads.
+  void paste(std::string_view text);
   void resize(int width, int height);
 
   // The rows of the pane as UTF-8, one glyph per cell, trailing blanks kept.
@@ -90,6 +93,9 @@ class TmuxSession {
   Cursor cursor() const;
   // Whether the program has left the alternate screen on.
   bool alternateScreen() const;
+  // The bells the terminal has rung so far. Bells that come in one burst
+  // count once, as tmux hears them.
+  int bells() const;
 
   // Poll the pane until the condition holds; false on timeout.
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kPatience) const;

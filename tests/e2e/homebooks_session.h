@@ -1,0 +1,78 @@
+// homebooks itself on a real terminal: the built program in tmux in a fresh
+// records directory, the roads the tests take through its menus and forms,
+// and its record files read back byte for byte.
+//
+//   Homebooks app;
+//   app.writeRecords(kIncome, {{1996, "JANUARY", {100, 50, 25}, 175}});
+//   app.startAtMainMenu();
+//   app.openLookup(kIncome, "1996");
+//   app.expectText("JANUARY   1996", 3, 29);
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/ledger_file.h"
+#include "console/page.h"
+#include "tests/e2e/tmux_session.h"
+#include "tests/fixture.h"
+
+namespace hb::e2e {
+
+using test::StoredMonth;
+
+// What the tests need of a ledger's menus, form and file.
+struct LedgerScreens {
+  const char* name;
+  std::string_view mainMenuKey;
+  const RecordLayout& layout;
+  Position total;  // where the amounts form shows the total
+  Position (*amountCell)(int k);  // where amount k (from 1) shows
+  Position amount(int k) const { return amountCell(k); }
+  std::string fileName() const { return std::string(layout.fileName); }
+};
+extern const LedgerScreens kIncome;
+extern const LedgerScreens kExpense;
+
+// The built program with the built screen images, at 80x25.
+SessionOptions homebooksOptions();
+
+// The date as the main menu shows it.
+std::string today();
+
+class Homebooks : public TmuxSession {
+ public:
+  explicit Homebooks(SessionOptions options = homebooksOptions()) : TmuxSession(std::move(options)) {}
+
+  // Starts the program and passes the opening screens; false, with a
+  // failure reported, if the main menu never shows.
+  bool startAtMainMenu();
+  bool atMainMenu() { return expectText(today(), 4, 62); }
+
+  void typeLine(std::string_view text);
+  void typeLines(std::initializer_list<std::string_view> lines);
+  // From the main menu to the first amount field of a new month.
+  void openNewMonth(const LedgerScreens& ledger, std::string_view code, std::string_view year);
+  // From the main menu to the first record of a looked-up year.
+  void openLookup(const LedgerScreens& ledger, std::string_view year);
+
+  // Waits for a text at a cell, reporting a failure with the screen if it
+  // never comes.
+  bool expectText(std::string_view text, int row, int col);
+  bool expectText(std::string_view text, Position at) { return expectText(text, at.row, at.col); }
+
+  void writeRecords(const LedgerScreens& ledger, const std::vector<StoredMonth>& months);
+  std::vector<std::uint8_t> fileBytes(const LedgerScreens& ledger) const;
+  // Waits until the ledger's file holds exactly these months, reporting a
+  // failure if it never does.
+  bool expectRecords(const LedgerScreens& ledger, const std::vector<StoredMonth>& months);
+
+  // The program has ended with the status and given the terminal back: its
+  // modes as before, the cursor visible, the normal screen.
+  void expectLeftCleanly(int status);
+};
+
+}  // namespace hb::e2e

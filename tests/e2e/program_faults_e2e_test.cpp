@@ -1,0 +1,249 @@
+// homebooks itself when the terminal or the typing goes wrong: a terminal too
+// small or resized in the middle of a form, a locale without UTF-8, signals
+// in every kind of screen, and typed text that is no answer. The backend's
+// own handling of each is proved on the probe in terminal_e2e_test; these
+// tests prove the program keeps its screens and its records through them.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/homebooks_session.h"
+
+namespace hb::e2e {
+namespace {
+
+constexpr Position kMessage{5, 28};
+const std::vector<StoredMonth> kJune96 = {{1996, "JUNE", std::vector<double>(17, 1), 17}};
+
+std::string repeat(std::string_view text, std::size_t length) {
+  std::string out;
+  while (out.size() < length) out += text;
+  out.resize(length);
+  return out;
+}
+
+bool isPlainAscii(const std::string& row) {
+  for (char c : row)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
+// Every row but one is as it was: nothing scrolled or spilled over.
+void expectOnlyRowChanged(const std::vector<std::string>& before, const std::vector<std::string>& after, int row) {
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t r = 0; r < before.size(); ++r) {
+    if (static_cast<int>(r) + 1 == row) continue;
+    EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
+  }
+}
+
+// The first amount field of a new income month of January 1995.
+bool atFirstIncomeAmount(Homebooks& app) {
+  if (!app.startAtMainMenu()) return false;
+  app.openNewMonth(kIncome, "1", "95");
+  return app.expectText("JANUARY   1995", 3, 29);
+}
+
+TEST(ProgramTerminal, TooSmallAtStartShowsANoticeUntilEnlarged) {
+  SessionOptions small = homebooksOptions();
+  small.width = 60;
+  small.height = 20;
+  Homebooks app(small);
+  app.start();
+  ASSERT_TRUE(app.expectText("homebooks needs a terminal of at least 80x24;", 1, 1));
+  EXPECT_TRUE(app.waitForText("this one is 60x20.")) << app.dump();
+  app.type("x");  // leaves the opening screens while the notice shows
+  app.resize(80, 25);
+  ASSERT_TRUE(app.atMainMenu());
+  app.expectText("MAIN MENU", 3, 5);
+  app.type("1");
+  app.expectLeftCleanly(0);
+}
+
+TEST(ProgramTerminal, AResizeInTheMiddleOfAFormKeepsWhatIsTyped) {
+  Homebooks app;
+  ASSERT_TRUE(atFirstIncomeAmount(app));
+  app.type("12.3");
+  ASSERT_TRUE(app.expectText("12.3", kMessage));
+  const std::vector<std::string> before = app.screen();
+
+  app.resize(70, 20);
+  ASSERT_TRUE(app.waitForText("this one is 70x20.")) << app.dump();
+  app.type("4");  // typed while the notice shows
+  app.resize(80, 25);
+  ASSERT_TRUE(app.expectText("12.34", kMessage));
+  expectOnlyRowChanged(before, app.screen(), kMessage.row);
+  EXPECT_EQ(app.cursor(), (Cursor{5, 33, true}));
+
+  app.typeLine("");
+  app.expectText("$     12.34", kIncome.amount(1));
+  app.typeLine("1111");
+  app.expectLeftCleanly(0);
+}
+
+TEST(ProgramTerminal, WithoutUtf8TheMenuIsPlainAsciiAndLegible) {
+  SessionOptions c = homebooksOptions();
+  c.locale = "C";
+  Homebooks app(c);
+  ASSERT_TRUE(app.startAtMainMenu());
+  app.expectText("MAIN MENU", 3, 5);
+  // Each key between the blocks of its key cap, which tmux reads back as
+  // "0", the letter of the line-drawing set's block.
+  app.expectText("010  Leave homebooks", 10, 16);
+  app.expectText("020  Expenses", 13, 16);
+  app.expectText("030  Income", 16, 16);
+  const std::vector<std::string> rows = app.screen();
+  for (std::size_t row = 0; row < rows.size(); ++row) EXPECT_TRUE(isPlainAscii(rows[row])) << row + 1 << ": " << rows[row];
+  app.type("1");
+  app.expectLeftCleanly(0);
+}
+
+// A signal in each kind of screen the program can be in: waiting for a key,
+// reading a line, and waiting out a sound or a flash message.
+struct SignalCase {
+  const char* name;
+  bool (*reach)(Homebooks&);  // false if the screen never came
+  void (*send)(Homebooks&);
+  int signo;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramSignals : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(ProgramSignals, EndTheProgramRestoringTheTerminalAndTheRecords) {
+  const SignalCase& c = GetParam();
+  Homebooks app;
+  app.writeRecords(kExpense, kJune96);
+  ASSERT_TRUE(c.reach(app));
+  c.send(app);
+  app.expectLeftCleanly(128 + c.signo);
+  app.expectRecords(kExpense, kJune96);
+}
+
+void ctrlC(Homebooks& app) { app.press({"C-c"}); }
+void sigterm(Homebooks& app) { app.signal(SIGTERM); }
+void sighup(Homebooks& app) { app.signal(SIGHUP); }
+
+// The correction of the month of June 1996, with an amount typed.
+bool inCorrection(Homebooks& app) {
+  if (!app.startAtMainMenu()) return false;
+  app.openLookup(kExpense, "96");
+  app.type("A");
+  app.typeLines({"", "20"});
+  return app.expectText("$     20.00", kExpense.amount(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ProgramSignals,
+    testing::Values(
+        SignalCase{"CtrlCAtTheOpeningScreens",
+                   [](Homebooks& app) {
+                     app.start();
+                     return app.waitUntil([&] { return !app.rowText(1).starts_with("     "); });
+                   },
+                   ctrlC, SIGINT},
+        SignalCase{"CtrlCAtAMenu", [](Homebooks& app) { return app.startAtMainMenu(); }, ctrlC, SIGINT},
+        SignalCase{"SigtermInALineInput",
+                   [](Homebooks& app) {
+                     if (!inCorrection(app)) return false;
+                     app.type("5");
+                     return app.expectText("5 ", kMessage);
+                   },
+                   sigterm, SIGTERM},
+        SignalCase{"SighupDuringAFlashMessage",
+                   [](Homebooks& app) {
+                     if (!app.startAtMainMenu()) return false;
+                     app.openLookup(kExpense, "96");
+                     app.type("A");
+                     app.typeLine("JAN");
+                     return app.expectText("BAD ENTRY", 5, 57);
+                   },
+                   sighup, SIGHUP}),
+    [](const testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
+
+TEST(ProgramTypedInput, TextThatIsNoNumberIsRefusedAndAskedAgainAtTheSameCell) {
+  Homebooks app;
+  ASSERT_TRUE(atFirstIncomeAmount(app));
+  const std::string emptyAmount = app.textAt(9, 23, 11);
+  for (const char* typed : {"1e39", "-1e39", "nan", "inf", "-inf", "12abc", "abc", "1,5", "--1", "0x10"}) {
+    const int bells = app.bells();
+    app.typeLine(typed);
+    EXPECT_TRUE(app.waitUntil([&] { return app.bells() > bells; })) << typed << " was not refused with a beep";
+    EXPECT_TRUE(app.waitUntil([&] { return app.textAt(5, 28, 10) == std::string(10, ' '); }))
+        << typed << "\n" << app.dump();
+    EXPECT_EQ(app.cursor(), (Cursor{5, 28, true})) << typed;
+    EXPECT_EQ(app.textAt(9, 23, 11), emptyAmount) << typed;
+  }
+  app.typeLine("12.5");
+  app.expectText("$     12.50", kIncome.amount(1));
+  app.typeLines({"", ""});
+  app.expectText("$       12.50", kIncome.total);
+  app.type("E");
+  ASSERT_TRUE(app.atMainMenu());
+  app.expectRecords(kIncome, {{1995, "JANUARY", {12.5, 0, 0}, 12.5}});
+  app.type("1");
+  app.expectLeftCleanly(0);
+}
+
+TEST(ProgramTypedInput, ALineLongerThanItsRoomStopsAtColumn80) {
+  Homebooks app;
+  ASSERT_TRUE(app.startAtMainMenu());
+  app.type("33");
+  app.typeLine("1");
+  ASSERT_TRUE(app.expectText("JANUARY  ", 14, 28));
+  const std::vector<std::string> before = app.screen();
+  const int bells = app.bells();
+  const std::string typed = "1996" + std::string(36, 'X');  // 29 cells from column 52 to 80
+  app.type(typed);
+  ASSERT_TRUE(app.expectText(typed.substr(0, 29), 14, 52));
+  EXPECT_TRUE(app.waitUntil([&] { return app.bells() > bells; })) << "the keys past column 80 were not refused";
+  expectOnlyRowChanged(before, app.screen(), 14);
+
+  app.typeLine("");  // no number: asked again at the same cell
+  ASSERT_TRUE(app.expectText(std::string(29, ' '), 14, 52));
+  app.typeLine("96");
+  app.expectText(" 1996 ", 14, 52);
+  app.type("1");
+  app.typeLine("1111");  // the confirm field
+  app.expectLeftCleanly(0);
+}
+
+TEST(ProgramTypedInput, ControlKeysAreIgnoredAndNeverStopTheScreen) {
+  Homebooks app;
+  ASSERT_TRUE(atFirstIncomeAmount(app));
+  app.type("1");
+  // Ctrl-S among them: with terminal flow control it would stop all output.
+  app.press({"C-a", "C-b", "C-d", "C-e", "C-f", "C-g", "C-k", "C-l", "C-n", "C-o", "C-p", "C-r", "C-s"});
+  app.type("2");
+  app.press({"C-t", "C-u", "C-v", "C-w", "C-x", "C-y", "C-Space", "Tab", "Escape"});
+  app.type("3");
+  ASSERT_TRUE(app.expectText("123 ", kMessage));
+  app.typeLine("");
+  app.expectText("$    123.00", kIncome.amount(1));
+  app.typeLine("1111");
+  app.expectLeftCleanly(0);
+}
+
+TEST(ProgramTypedInput, APasteOfThousandsOfKeysFillsTheLineAndTheProgramGoesOn) {
+  Homebooks app;
+  ASSERT_TRUE(atFirstIncomeAmount(app));
+  const std::vector<std::string> before = app.screen();
+  const std::string pasted = repeat("1234567890", 5000);
+  app.paste(pasted);
+  ASSERT_TRUE(app.expectText(pasted.substr(0, 53), kMessage));  // up to column 80
+  expectOnlyRowChanged(before, app.screen(), kMessage.row);
+
+  // Too large a number for an amount: refused, and the field asked again.
+  app.typeLine("");
+  ASSERT_TRUE(app.expectText(std::string(53, ' '), kMessage));
+  app.typeLine("7");
+  app.expectText("$      7.00", kIncome.amount(1));
+  app.typeLine("1111");
+  app.expectLeftCleanly(0);
+}
+
+}  // namespace
+}  // namespace hb::e2e
