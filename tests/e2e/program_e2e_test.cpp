@@ -44,7 +44,8 @@ struct TypedMonth {
 
 struct NewMonthsCase {
   const LedgerScreens* ledger;
-  const char* prompt;  // the decision prompt at (5, 28)
+  const char* prompt;       // the decision prompt at (5, 28)
+  const char* totalColour;  // the foreground of the total
   TypedMonth first;    // saved with S
   TypedMonth second;   // saved with E
 };
@@ -63,6 +64,7 @@ TEST_P(NewMonths, SSavesAndStartsTheNextMonthESavesAndGoesToTheMainMenu) {
   typeAll(app, c.first.amounts);
   ASSERT_TRUE(app.expectText(c.first.header, 3, 29));
   app.expectText(c.first.total, ledger.total);
+  EXPECT_EQ(app.lookAt(ledger.total.row, ledger.total.col), (CellLook{c.totalColour, "48;5;19"}));
   app.expectText(c.prompt, 5, 28);
   app.type("S");
   // S leads to the heading of the next month, E back to the main menu.
@@ -94,13 +96,13 @@ std::vector<std::string> oneToSeventeen() {
 INSTANTIATE_TEST_SUITE_P(
     Ledgers, NewMonths,
     testing::Values(
-        NewMonthsCase{&kIncome, "  S=Save/Continue,  E=Save/Exit,  R=Redo",
+        NewMonthsCase{&kIncome, "  S=Save/Continue,  E=Save/Exit,  R=Redo", "38;5;227",  // yellow
                       {"1", "95", {"100.5", "", "250"}, "JANUARY   1995", "$      350.50",
                        {1995, "JANUARY", {100.5, 0, 250}, 350.5}},
                       // A negative income amount is 0.
                       {"2", "20", {"-5", "12.25", "1"}, "FEBRUARY  2000", "$       13.25",
                        {2000, "FEBRUARY", {0, 12.25, 1}, 13.25}}},
-        NewMonthsCase{&kExpense, "  S=Save/continue, E=Save/ Exit, R to Redo",
+        NewMonthsCase{&kExpense, "  S=Save/continue, E=Save/ Exit, R to Redo", "38;5;231",  // bright white
                       {"9", "97", expenseAmounts({{1, "12.34"}, {8, "100"}}), "  SEPTEMBER   1997",
                        "$      112.34",
                        {1997, "SEPTEMBER",
@@ -142,6 +144,7 @@ TEST_P(LookUpAndCorrect, PagesToBothEndsAndWritesTheCorrectionBackInPlace) {
   ASSERT_TRUE(app.expectText("MARCH       1996", 3, 29));
   app.press({"Right"});
   app.expectText("    We have reached the highest record", 5, 28);
+  EXPECT_EQ(app.lookAt(5, 32), (CellLook{"38;5;19", "48;5;248", false, true}));  // blinking blue on white
   app.expectText("MARCH       1996", 3, 29);
   app.press({"Left"});
   ASSERT_TRUE(app.expectText("JANUARY     1996", 3, 29));
