@@ -142,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"CtrlCAtTheOpeningScreens",
                    [](Homebooks& app) {
                      app.start();
-                     return app.waitUntil([&] { return !app.rowText(1).starts_with("     "); });
+                     // Curses takes the alternate screen after the program's
+                     // handlers are in place.
+                     return app.waitUntil([&] { return app.alternateScreen(); });
                    },
                    ctrlC, SIGINT},
         SignalCase{"CtrlCAtAMenu", [](Homebooks& app) { return app.startAtMainMenu(); }, ctrlC, SIGINT},
