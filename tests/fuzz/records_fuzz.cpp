@@ -102,8 +102,8 @@ void checkLedger(std::span<const std::uint8_t> bytes, const RecordLayout& layout
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char name[] = "/tmp/homebooks-fuzz-records.XXXXXX";
-  if (::mkdtemp(name) == nullptr) std::abort();
+  std::string name = (fs::temp_directory_path() / "homebooks-fuzz-records.XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) std::abort();
   directory = name;
   std::atexit([] { fs::remove_all(directory); });
   return 0;
