@@ -27,7 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hb::Field;
 using hb::LedgerFile;
 using hb::RecordLayout;
 
@@ -77,6 +76,16 @@ std::vector<std::uint8_t> recordIn(std::span<const std::uint8_t> bytes, const Re
   return record;
 }
 
+// Every field of the record read last is what the record holds.
+void requireDecoded(const LedgerFile& file, std::span<const std::uint8_t> record) {
+  const RecordLayout& layout = file.layout();
+  HB_REQUIRE(sameBits(file.year(), hb::numberIn(record, layout.year)));
+  HB_REQUIRE(file.month().text() == hb::textIn(record, layout.month));
+  for (std::size_t k = 0; k < layout.amounts.size(); ++k)
+    HB_REQUIRE(sameBits(file.amount(k), hb::numberIn(record, layout.amounts[k])));
+  HB_REQUIRE(sameBits(file.total(), hb::numberIn(record, layout.total)));
+}
+
 void checkLedger(std::span<const std::uint8_t> bytes, const RecordLayout& layout) {
   writeFile(directory / layout.fileName, bytes);
   const bool whole = bytes.size() % layout.length == 0;
@@ -87,9 +96,7 @@ void checkLedger(std::span<const std::uint8_t> bytes, const RecordLayout& layout
     LedgerFile::ReadRun run(file);
     for (int n = 1; n <= records + 1 && n <= hb::kMaxRecords; ++n) {
       file.read(static_cast<hb::RecordNumber>(n));
-      const auto record = recordIn(bytes, layout, n);
-      HB_REQUIRE(sameBits(file.year(), hb::numberIn(record, layout.year)));
-      HB_REQUIRE(file.month().text() == hb::textIn(record, layout.month));
+      requireDecoded(file, recordIn(bytes, layout, n));
       const hb::MonthEntry entry = monthOnShow(file);
       checkShown(file, entry);
       checkSetBack(file, entry);
