@@ -42,6 +42,13 @@ constexpr int kMinRows = kRows - 1;
 // enough that Esc feels immediate.
 constexpr int kEscapeDelayMs = 25;
 constexpr std::chrono::milliseconds kBeepLength{250};
+// The PC kept at most 15 keys typed ahead and dropped the rest. A paste is
+// held to that, so that thousands of pasted keys at a menu, each refused
+// with a chirp and a beep, cannot keep the program busy for an hour.
+constexpr int kTypeAheadKeys = 15;
+// Key codes past curses' own for the terminal's paste brackets.
+constexpr int kPasteBegins = KEY_MAX + 1;
+constexpr int kPasteEnds = KEY_MAX + 2;
 
 bool localeIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -215,6 +222,11 @@ struct TerminalBackend::State {
   short nextPair = 1;
 
   std::deque<Key> keys;
+  // Terminals that can mark a paste are asked to (terminfo BE/BD, PS/PE).
+  std::string pasteMarksOn;
+  std::string pasteMarksOff;
+  bool inPaste = false;
+  int pastedKeys = 0;
 
   // The last page the program showed, drawn again after a resize.
   Page page{};
@@ -247,7 +259,9 @@ struct TerminalBackend::State {
   void fitToTerminal();
 
   void serviceEvents();
+  void markPastes();
   void drainInput();
+  void takeKey(std::optional<Key> key);
   void sleepFor(std::chrono::nanoseconds duration);
 };
 
@@ -277,11 +291,25 @@ void TerminalBackend::State::setUp() {
     pairLimit = std::min(COLOR_PAIRS - 1, 32766);
   }
   glyphs = glyphTable(localeIsUtf8());
+  markPastes();
   fitToTerminal();
 }
 
+void TerminalBackend::State::markPastes() {
+  const std::string begins = capability("PS");
+  const std::string ends = capability("PE");
+  const std::string on = capability("BE");
+  if (begins.empty() || ends.empty() || on.empty()) return;
+  define_key(begins.c_str(), kPasteBegins);
+  define_key(ends.c_str(), kPasteEnds);
+  pasteMarksOn = on;
+  pasteMarksOff = capability("BD");
+  std::fputs(pasteMarksOn.c_str(), stdout);
+  std::fflush(stdout);
+}
+
 std::string TerminalBackend::State::leaveSequence() const {
-  return capability("sgr0") + capability("rmkx") + capability("cnorm") + capability("rmcup");
+  return pasteMarksOff + capability("sgr0") + capability("rmkx") + capability("cnorm") + capability("rmcup");
 }
 
 void TerminalBackend::State::reclaimPairs() {
@@ -452,9 +480,28 @@ void TerminalBackend::State::serviceEvents() {
 void TerminalBackend::State::drainInput() {
   wint_t ch = 0;
   for (int status; (status = wget_wch(stdscr, &ch)) != ERR;) {
-    auto key = status == KEY_CODE_YES ? extendedKey(ch) : characterKey(ch);
-    if (key) keys.push_back(std::move(*key));
+    if (status != KEY_CODE_YES) {
+      takeKey(characterKey(ch));
+    } else if (ch == kPasteBegins) {
+      inPaste = true;
+      pastedKeys = 0;
+    } else if (ch == kPasteEnds) {
+      inPaste = false;
+    } else {
+      takeKey(extendedKey(ch));
+    }
   }
+}
+
+// Keys of a paste past the type-ahead are dropped, with one bell as the PC
+// gave when its keyboard buffer was full.
+void TerminalBackend::State::takeKey(std::optional<Key> key) {
+  if (!key) return;
+  if (inPaste && ++pastedKeys > kTypeAheadKeys) {
+    if (pastedKeys == kTypeAheadKeys + 1) ::beep();
+    return;
+  }
+  keys.push_back(std::move(*key));
 }
 
 void TerminalBackend::State::sleepFor(std::chrono::nanoseconds duration) {
@@ -507,6 +554,8 @@ void TerminalBackend::restore() {
   State& s = *state_;
   s.active = false;
   curs_set(1);
+  std::fputs(s.pasteMarksOff.c_str(), stdout);
+  std::fflush(stdout);
   endwin();
   delscreen(s.screen);
   s.screen = nullptr;

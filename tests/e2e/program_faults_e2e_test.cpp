@@ -249,5 +249,24 @@ TEST(ProgramTypedInput, APasteOfThousandsOfKeysFillsTheLineAndTheProgramGoesOn) 
   app.expectLeftCleanly(0);
 }
 
+// A terminal that marks its pastes gets no more than the keys the PC kept
+// typed ahead: the rest are dropped with one bell, so that a paste at a menu,
+// every key refused with a chirp and a beep, cannot keep the program busy.
+TEST(ProgramTypedInput, AMarkedPasteIsCutToFifteenKeys) {
+  Homebooks app;
+  ASSERT_TRUE(app.startAtMainMenu());
+  app.paste(repeat("9", 5000), true);
+  app.type("1");  // after the fifteen refused nines, the main menu's 1
+  app.expectLeftCleanly(0);
+
+  Homebooks form;
+  ASSERT_TRUE(atFirstIncomeAmount(form));
+  form.paste(repeat("1234567890", 5000), true);
+  ASSERT_TRUE(form.expectText("123456789012345 ", kMessage));
+  for (int i = 0; i < 15; ++i) form.press({"BSpace"});
+  form.typeLine("1111");
+  form.expectLeftCleanly(0);
+}
+
 }  // namespace
 }  // namespace hb::e2e

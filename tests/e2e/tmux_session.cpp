@@ -258,11 +258,13 @@ void TmuxSession::press(std::initializer_list<std::string_view> keys) {
   tmux(command);
 }
 
-void TmuxSession::paste(std::string_view text) {
+void TmuxSession::paste(std::string_view text, bool marked) {
   const fs::path file = base_ / "paste";
   std::ofstream(file, std::ios::binary) << text;
   tmux({"load-buffer", "-b", "hb", file.string()});
-  tmux({"paste-buffer", "-d", "-b", "hb", "-t", target()});
+  std::vector<std::string> command = {"paste-buffer", "-d", "-b", "hb", "-t", target()};
+  if (marked) command.emplace_back("-p");
+  tmux(command);
 }
 
 void TmuxSession::resize(int width, int height) {

@@ -78,8 +78,9 @@ class TmuxSession {
   // tmux key names, one key each: "Enter", "Left", "F1", "BSpace", "C-c".
   void press(std::initializer_list<std::string_view> keys);
   // The text as one paste, the way a terminal delivers a clipboard: all of
-  // it at once, as fast as the program reads.
-  void paste(std::string_view text);
+  // it at once, as fast as the program reads. Marked, it comes between the
+  // paste brackets when the program has asked the terminal for them.
+  void paste(std::string_view text, bool marked = false);
   void resize(int width, int height);
 
   // The rows of the pane as UTF-8, one glyph per cell, trailing blanks kept.
