@@ -227,6 +227,7 @@ struct TerminalBackend::State {
   std::string pasteMarksOff;
   bool inPaste = false;
   int pastedKeys = 0;
+  bool pasteCut = false;
 
   // The last page the program showed, drawn again after a resize.
   Page page{};
@@ -485,6 +486,7 @@ void TerminalBackend::State::drainInput() {
     } else if (ch == kPasteBegins) {
       inPaste = true;
       pastedKeys = 0;
+      pasteCut = false;
     } else if (ch == kPasteEnds) {
       inPaste = false;
     } else {
@@ -497,10 +499,12 @@ void TerminalBackend::State::drainInput() {
 // gave when its keyboard buffer was full.
 void TerminalBackend::State::takeKey(std::optional<Key> key) {
   if (!key) return;
-  if (inPaste && ++pastedKeys > kTypeAheadKeys) {
-    if (pastedKeys == kTypeAheadKeys + 1) ::beep();
+  if (inPaste && pastedKeys == kTypeAheadKeys) {
+    if (!pasteCut) ::beep();
+    pasteCut = true;
     return;
   }
+  if (inPaste) ++pastedKeys;
   keys.push_back(std::move(*key));
 }
 
