@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -21,7 +22,7 @@ void Console::clearScreen() {
 }
 
 void Console::putChar(std::uint8_t ch) {
-  if (cursor_.row > kRows) return;
+  if (cursor_.row > kLastPrintRow) return;
   page_.at(cursor_) = Cell{ch, colours_.attribute()};
   if (++cursor_.col > kCols) {
     cursor_.col = 1;
@@ -63,9 +64,10 @@ Key Console::waitKey() {
 }
 
 std::string Console::inputLine() {
-  // A print that ended on the last row leaves the cursor past the page; a
-  // line typed there goes on the last row rather than outside the page.
-  const Position start = clampToPage(cursor_);
+  // A print that ended on the last row leaves the cursor below it; a line
+  // typed there goes on the last row rather than outside the page.
+  Position start = clampToPage(cursor_);
+  start.row = std::min(start.row, kLastPrintRow);
   const std::size_t room = static_cast<std::size_t>(kCols - start.col + 1);
   std::string typed;
   // A run of keys past the end beeps once: a beep lasts a quarter second,

@@ -68,6 +68,10 @@ class Console {
   void flush(bool caretVisible = false);
 
  private:
+  // Rows 24 and 25 belong to the screen images: prints and typed lines stop
+  // at row 23, so nothing ever scrolls.
+  static constexpr int kLastPrintRow = 23;
+
   static Position clampToPage(Position p);
   void putChar(std::uint8_t ch);
   Key translate(Key key) const;

@@ -95,12 +95,17 @@ class ConsoleTest : public ::testing::Test {
   std::string text(Position at, int n) { return textAt(console.page(), at, n); }
 };
 
-TEST_F(ConsoleTest, PrintNeverScrollsPastTheLastRow) {
-  console.putCursor(25, 75);
+TEST_F(ConsoleTest, PrintNeverScrollsPastRow23) {
+  console.putCursor(23, 75);
   console.print("0123456789", true);
-  EXPECT_EQ(text({25, 75}, 6), "012345");
-  console.print("more");  // the cursor is past the page: nothing is written
+  EXPECT_EQ(text({23, 75}, 6), "012345");
+  EXPECT_EQ(text({24, 1}, 4), "    ");
+  console.print("more");  // the cursor is below row 23: nothing is written
+  EXPECT_EQ(text({24, 1}, 4), "    ");
   EXPECT_EQ(text({1, 1}, 4), "    ");
+  console.putCursor(25, 1);  // the screen image's rows
+  console.print("x");
+  EXPECT_EQ(text({25, 1}, 1), " ");
 }
 
 TEST_F(ConsoleTest, PrintWrapsAFullRowOntoTheNext) {
@@ -130,13 +135,14 @@ TEST_F(ConsoleTest, LineInputStopsAtColumn80AndIgnoresControlAndExtendedKeys) {
   EXPECT_EQ(keys.beeps(), 2u);  // one for F and G, one for Y and Z
 }
 
-TEST_F(ConsoleTest, LineInputAfterAPrintThatFilledTheLastRowStaysOnThePage) {
-  console.putCursor(25, 79);
-  console.print("AB");  // the cursor is now past the page
+TEST_F(ConsoleTest, LineInputAfterAPrintThatFilledRow23StaysOnIt) {
+  console.putCursor(23, 79);
+  console.print("AB");  // the cursor is now below row 23
   keys.type("XY\r");
   EXPECT_EQ(console.inputLine(), "XY");
-  EXPECT_EQ(text({25, 1}, 2), "XY");
-  EXPECT_EQ(text({25, 79}, 2), "AB");
+  EXPECT_EQ(text({23, 1}, 2), "XY");
+  EXPECT_EQ(text({23, 79}, 2), "AB");
+  EXPECT_EQ(text({24, 1}, 2), "  ");
 }
 
 TEST_F(ConsoleTest, NumberInputRefusesTextThatIsNoNumberAndAsksAtTheSameCell) {
