@@ -68,7 +68,11 @@ std::optional<float> parseTypedNumber(std::string_view text) {
 std::string plainNumber(float value) {
   char digits[48];
   float magnitude = std::fabs(value);
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude);
+  // The shortest form would write 100000 as 1e+05: a whole number of up to
+  // seven digits, the precision of a single, shows them all.
+  const bool wholeDigits = magnitude < 1e7f && magnitude == std::trunc(magnitude);
+  auto [end, ec] = wholeDigits ? std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed)
+                               : std::to_chars(digits, digits + sizeof digits, magnitude);
   std::string out(std::signbit(value) && value != 0.0f ? "-" : " ");
   if (ec == std::errc()) out.append(digits, end);
   out += ' ';

@@ -13,7 +13,8 @@ namespace hb {
 // precision, is no number.
 std::optional<float> parseTypedNumber(std::string_view text);
 
-// The plain number form: a blank or "-", the shortest digits, a blank.
+// The plain number form: a blank or "-", the shortest digits, a blank; a
+// whole number below ten million always in its digits.
 // 1995 shows as " 1995 ".
 std::string plainNumber(float value);
 

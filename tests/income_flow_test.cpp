@@ -87,6 +87,19 @@ TEST_F(IncomeTest, TheHeadingShowsTheMonthAndTheNormalisedYear) {
   EXPECT_FALSE(runProgram());
 }
 
+TEST_F(IncomeTest, AYearWithTrailingZerosShowsAllItsDigits) {
+  typeNewMonth("5", "100000");
+  keys.then([&] {
+    EXPECT_EQ(text({3, 29}, 17), "MAY       100000 ");
+    keys.typeLine("2222");
+    keys.type("x33");
+    keys.typeLine("5");
+    keys.typeLine("-2000000");
+  });
+  keys.then([&] { EXPECT_EQ(text({14, 52}, 9), "-2000000 "); });
+  EXPECT_FALSE(runProgram());
+}
+
 TEST_F(IncomeTest, ABadMonthCodeFlashesAndReloadsTheHeading) {
   for (const char* bad : {"13", "01", "JANUARY", ""}) {
     keys.clearSounds();
