@@ -268,6 +268,67 @@ TEST_F(ExpenseCorrectionTest, LaterPassesWorkFromTheAmountTheFieldEndedWith) {
   EXPECT_EQ(storedMonth(1), "JANUARY  ");  // Enter kept the stored month
 }
 
+// The correction's back code only moves the markers: unlike new entry it
+// prints no header line and no field blanks; its decision prompt is blanked
+// after every key and its refusal is covered by the prompt, not blanked.
+TEST_F(ExpenseCorrectionTest, BackCodeMovesOnlyTheMarkersAndTheDecisionRedrawsItsPrompt) {
+  typeLookup("96");
+  keys.type("A");
+  keys.typeLine("MAY");
+  typeAmounts({"1"});
+  keys.then([&] {
+    console.putCursor(kHeaderLineAt);
+    console.print("overwritten");
+    console.putCursor({5, 40});
+    console.print("kept");
+    typeAmounts({"3333"});  // field 2 back to 1
+  });
+  keys.then([&] {
+    EXPECT_EQ(text({3, 29}, 11), "overwritten");
+    EXPECT_EQ(text(kMessage, 7), std::string(7, ' '));  // 7 blanks in 0 on 7 over the answer
+    EXPECT_EQ(colours({5, 34}), colour::kAnswer);
+    EXPECT_EQ(colours({5, 35}), colour::kBlankOut);
+    EXPECT_EQ(text({5, 40}, 4), "kept");
+    EXPECT_EQ(colours({9, 8}), colour::kFormAwaited);
+    EXPECT_EQ(colours({10, 8}), colour::kFormDone);
+    typeEnters(17);
+    keys.type("Q");
+  });
+  keys.then([&] {
+    EXPECT_EQ(flashed(kMessage, 39).back(), "   You must press S, E, or R. Try again");
+    EXPECT_EQ(text(kMessage, 43), "    S=Save/Continue, E=Save/Exit, R=Redo   ");
+    keys.type("R");
+  });
+  keys.then([&] {
+    EXPECT_EQ(text({3, 29}, 19), "MAY         1996   ");  // two blanks after the year
+    EXPECT_EQ(text(kMessage, 43), std::string(43, ' '));
+    EXPECT_EQ(colours({9, 8}), colour::kFormAwaited);
+    EXPECT_EQ(colours({16, 40}), colour::kFormDone);  // marker 17 untouched
+  });
+  EXPECT_FALSE(runProgram());
+}
+
+// Only records of the year up to the first free slot count, with their sign.
+TEST_F(ExpenseTest, TheYearTotalStopsAtTheFirstFreeSlot) {
+  writeExpense({{1996, "JANUARY  ", std::vector<double>(17, -2.5), 0},
+                {1997, "MAY      ", std::vector<double>(17, 7), 0},
+                {1996, "MARCH    ", std::vector<double>(17, 10), 0},
+                {0, "", {}, 0},
+                {1996, "MAY      ", std::vector<double>(17, 1000), 0}});
+  typeLookup("96");
+  keys.type("A");
+  keys.typeLine("");
+  typeEnters(16);
+  typeAmounts({"4444"});  // field 17
+  keys.then([&] {
+    EXPECT_EQ(text({5, 27}, 13), " $      7.50 ");
+    keys.type(" ");
+    typeAmounts({"4444"});  // the same sum again
+  });
+  keys.then([&] { EXPECT_EQ(text({5, 27}, 13), " $      7.50 "); });
+  EXPECT_FALSE(runProgram());
+}
+
 TEST_F(ExpenseCorrectionTest, TheYearTotalOfAnyCategoryKeepsTheRecordOnShow) {
   typeLookup("96");
   keys.press(Key::extended(scan::kRight));  // record 3 on show
