@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
@@ -72,8 +70,7 @@ void Homebooks::writeRecords(const LedgerScreens& ledger, const std::vector<Stor
 }
 
 std::vector<std::uint8_t> Homebooks::fileBytes(const LedgerScreens& ledger) const {
-  std::ifstream in(directory() / ledger.fileName(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return test::readBytes(directory() / ledger.fileName());
 }
 
 bool Homebooks::expectRecords(const LedgerScreens& ledger, const std::vector<StoredMonth>& months) {
