@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/conventions.h"
+#include "forms/conventions.h"
 #include "console/number_text.h"
 
 namespace hb::bench {

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "console/console.h"
-#include "console/headless_backend.h"
-#include "console/ledger_file.h"
-#include "console/services.h"
+#include "tests/support/headless_backend.h"
+#include "records/ledger_file.h"
+#include "forms/services.h"
 
 namespace hb::bench {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/ledger_fixture.h"
-#include "console/conventions.h"
-#include "console/form.h"
-#include "console/form_engine.h"
+#include "forms/conventions.h"
+#include "forms/form.h"
+#include "forms/form_engine.h"
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
 

@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/conventions.h"
+#include "forms/conventions.h"
 #include "console/cp437.h"
-#include "console/screen_image.h"
-#include "console/terminal_backend.h"
+#include "screens/screen_image.h"
+#include "terminal/terminal_backend.h"
 
 namespace hb::bench {
 namespace {

@@ -2,9 +2,9 @@
 // total a month, new expense entry, and expense look-up and correction.
 #pragma once
 
-#include "console/form.h"
-#include "console/form_engine.h"
-#include "console/services.h"
+#include "forms/form.h"
+#include "forms/form_engine.h"
+#include "forms/services.h"
 
 namespace hb::expense {
 

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "console/service_failure.h"
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 #include "shell/shell.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/conventions.h"
+#include "forms/conventions.h"
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
 

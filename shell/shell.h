@@ -2,7 +2,7 @@
 // the date, the income and expense menus, and the exit sequence.
 #pragma once
 
-#include "console/services.h"
+#include "forms/services.h"
 
 namespace hb {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "console/conventions.h"
+#include "forms/conventions.h"
 #include "console/cp437.h"
 #include "console/number_text.h"
 #include "tests/fixture.h"

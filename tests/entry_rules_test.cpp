@@ -2,7 +2,7 @@
 // amount rules with remembered amounts and visited flags.
 #include <gtest/gtest.h>
 
-#include "console/entry_rules.h"
+#include "forms/entry_rules.h"
 
 namespace hb {
 namespace {

@@ -2,8 +2,8 @@
 // the replace and add rules of a correction, paging and the year total.
 #include <gtest/gtest.h>
 
-#include "console/conventions.h"
-#include "console/record_file.h"
+#include "forms/conventions.h"
+#include "records/record_file.h"
 #include "expense/expense_ledger.h"
 #include "tests/fixture.h"
 

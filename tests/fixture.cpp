@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/record_file.h"
-#include "console/screen_image.h"
+#include "records/record_file.h"
+#include "screens/screen_image.h"
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
 #include "shell/shell.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless_backend.h"
-#include "console/ledger_file.h"
-#include "console/services.h"
+#include "tests/support/headless_backend.h"
+#include "records/ledger_file.h"
+#include "forms/services.h"
 
 namespace hb::test {
 

@@ -2,8 +2,8 @@
 // paging, corrections written back in place, and the category year total.
 #include <gtest/gtest.h>
 
-#include "console/conventions.h"
-#include "console/record_file.h"
+#include "forms/conventions.h"
+#include "records/record_file.h"
 #include "tests/fixture.h"
 
 namespace hb {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/ledger_file.h"
+#include "records/ledger_file.h"
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
 #include "tests/fixture.h"

@@ -2,8 +2,8 @@
 // the end, free slots, and the bound of 10000 records.
 #include <gtest/gtest.h>
 
-#include "console/ledger_file.h"
-#include "console/record_file.h"
+#include "records/ledger_file.h"
+#include "records/record_file.h"
 #include "console/service_failure.h"
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"

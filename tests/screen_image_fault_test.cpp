@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "console/screen_image.h"
+#include "screens/screen_image.h"
 #include "console/service_failure.h"
 #include "tests/fixture.h"
 

@@ -1,7 +1,7 @@
 // Loading screen images: where their bytes go and how damaged files fail.
 #include <gtest/gtest.h>
 
-#include "console/screen_image.h"
+#include "screens/screen_image.h"
 #include "console/service_failure.h"
 #include "tests/fixture.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/page.h"
-#include "console/screen_image.h"
+#include "screens/screen_image.h"
 #include "tests/fixture.h"
-#include "tools/screen_source.h"
+#include "screens/screen_source.h"
 
 namespace hb {
 namespace {

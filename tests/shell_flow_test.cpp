@@ -2,7 +2,7 @@
 // leaving the program.
 #include <gtest/gtest.h>
 
-#include "console/conventions.h"
+#include "forms/conventions.h"
 #include "console/service_failure.h"
 #include "tests/fixture.h"
 

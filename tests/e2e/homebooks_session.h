@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ledger_file.h"
+#include "records/ledger_file.h"
 #include "console/page.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/fixture.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "console/page.h"
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 namespace {
 

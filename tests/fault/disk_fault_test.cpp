@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "console/conventions.h"
-#include "console/record_file.h"
+#include "forms/conventions.h"
+#include "records/record_file.h"
 #include "console/service_failure.h"
 #include "tests/fault/driver_process.h"
 #include "tests/fault/scripts.h"

@@ -24,9 +24,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/headless_backend.h"
+#include "tests/support/headless_backend.h"
 #include "console/service_failure.h"
-#include "console/services.h"
+#include "forms/services.h"
 #include "shell/shell.h"
 #include "tests/fault/scripts.h"
 

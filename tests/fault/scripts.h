@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/headless_backend.h"
+#include "tests/support/headless_backend.h"
 #include "console/key.h"
 
 namespace hb::test::script {

@@ -11,7 +11,7 @@
 #include <map>
 #include <thread>
 
-#include "console/ledger_file.h"
+#include "records/ledger_file.h"
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
 #include "tests/fault/driver_process.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/conventions.h"
+#include "forms/conventions.h"
 
 #define HB_REQUIRE(condition)                                                                \
   do {                                                                                       \

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/form_steps.h"
-#include "console/ledger_file.h"
+#include "forms/form_steps.h"
+#include "records/ledger_file.h"
 #include "console/number_text.h"
 #include "console/service_failure.h"
 #include "expense/expense_ledger.h"

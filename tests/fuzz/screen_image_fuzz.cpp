@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/screen_image.h"
+#include "screens/screen_image.h"
 #include "console/service_failure.h"
 #include "tests/fuzz/fuzz_checks.h"
 

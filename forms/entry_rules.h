@@ -1,5 +1,4 @@
-// The rules that every entry form shares: month codes and words, year
-// normalisation, the escape codes, and the amount rules with their
+// The rules that every entry form shares: year normalisation, the escape codes, and the amount rules with their
 // remembered amounts and visited flags.
 #pragma once
 
@@ -8,30 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "records/month_name.h"
+
 namespace hb {
-
-// A month as both record files store it: the upper-case English word,
-// left-aligned and filled with blanks to 9 characters.
-class MonthName {
- public:
-  static constexpr std::size_t kLength = 9;
-
-  // "1" to "12" exactly; "01", "13" and "JAN" are no month code.
-  static std::optional<MonthName> fromCode(std::string_view code);
-  // "JANUARY" to "DECEMBER" exactly.
-  static std::optional<MonthName> fromWord(std::string_view word);
-  // The 9 characters of a record's month field, kept as they are stored.
-  static MonthName stored(std::string_view nineCharacters);
-
-  std::string_view text() const { return {chars_.data(), kLength}; }
-  // The word without its trailing blanks.
-  std::string_view word() const;
-  friend bool operator==(const MonthName&, const MonthName&) = default;
-
- private:
-  explicit MonthName(std::string_view text);
-  std::array<char, kLength> chars_{};
-};
 
 // Two-digit years of the late 1990s, and 20 for 2000, become four digits;
 // every other number stays exactly as typed.

@@ -1,4 +1,4 @@
-#include "console/ledger_file.h"
+#include "records/ledger_file.h"
 
 #include <algorithm>
 

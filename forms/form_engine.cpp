@@ -1,9 +1,9 @@
-#include "console/form_engine.h"
+#include "forms/form_engine.h"
 
 #include <memory>
 
-#include "console/amounts_form.h"
-#include "console/form_steps.h"
+#include "forms/amounts_form.h"
+#include "forms/form_steps.h"
 
 namespace hb {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/entry_rules.h"
-#include "console/record_file.h"
+#include "records/month_name.h"
+#include "records/record_file.h"
 
 namespace hb {
 

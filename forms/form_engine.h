@@ -4,8 +4,8 @@
 // correction and the category year total.
 #pragma once
 
-#include "console/form.h"
-#include "console/services.h"
+#include "forms/form.h"
+#include "forms/services.h"
 
 namespace hb {
 

@@ -1,5 +1,5 @@
 #define NCURSES_WIDECHAR 1
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/terminal_colours.h"
-#include "console/terminal_glyphs.h"
-#include "console/terminal_signals.h"
-#include "console/terminal_type.h"
+#include "terminal/terminal_colours.h"
+#include "terminal/terminal_glyphs.h"
+#include "terminal/terminal_signals.h"
+#include "terminal/terminal_type.h"
 
 namespace hb {
 namespace {

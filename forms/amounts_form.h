@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "console/form.h"
-#include "console/form_steps.h"
-#include "console/services.h"
+#include "forms/form.h"
+#include "forms/form_steps.h"
+#include "forms/services.h"
 
 namespace hb {
 

@@ -1,4 +1,4 @@
-#include "console/form_steps.h"
+#include "forms/form_steps.h"
 
 #include "console/number_text.h"
 

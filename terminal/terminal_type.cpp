@@ -1,5 +1,5 @@
 // Kept apart because term.h defines a macro for every capability name.
-#include "console/terminal_type.h"
+#include "terminal/terminal_type.h"
 
 #include <curses.h>
 #include <term.h>

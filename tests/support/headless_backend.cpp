@@ -1,4 +1,4 @@
-#include "console/headless_backend.h"
+#include "tests/support/headless_backend.h"
 
 #include <algorithm>
 

@@ -1,16 +1,7 @@
-#include "console/entry_rules.h"
-
-#include <algorithm>
+#include "forms/entry_rules.h"
 
 namespace hb {
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonthWords = {
-    "JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE",
-    "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-
-constexpr std::array<std::string_view, 12> kMonthCodes = {"1", "2", "3", "4", "5", "6",
-                                                          "7", "8", "9", "10", "11", "12"};
 
 struct YearRow {
   float shortForm;
@@ -20,31 +11,6 @@ constexpr std::array<YearRow, 6> kYearTable = {
     {{95, 1995}, {96, 1996}, {97, 1997}, {98, 1998}, {99, 1999}, {20, 2000}}};
 
 }  // namespace
-
-MonthName::MonthName(std::string_view text) {
-  chars_.fill(' ');
-  std::copy_n(text.begin(), std::min(text.size(), kLength), chars_.begin());
-}
-
-std::optional<MonthName> MonthName::fromCode(std::string_view code) {
-  for (std::size_t i = 0; i < kMonthCodes.size(); ++i)
-    if (code == kMonthCodes[i]) return MonthName(kMonthWords[i]);
-  return std::nullopt;
-}
-
-std::optional<MonthName> MonthName::fromWord(std::string_view word) {
-  for (std::string_view w : kMonthWords)
-    if (word == w) return MonthName(w);
-  return std::nullopt;
-}
-
-MonthName MonthName::stored(std::string_view nineCharacters) { return MonthName(nineCharacters); }
-
-std::string_view MonthName::word() const {
-  std::string_view t = text();
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  return t;
-}
 
 float normaliseYear(float typed) {
   for (const YearRow& row : kYearTable)

@@ -1,4 +1,4 @@
-#include "console/amounts_form.h"
+#include "forms/amounts_form.h"
 
 namespace hb {
 

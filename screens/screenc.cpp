@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/screen_source.h"
+#include "screens/screen_source.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/conventions.h"
+#include "forms/conventions.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "console/record_file.h"
+#include "records/record_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

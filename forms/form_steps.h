@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "console/form.h"
-#include "console/services.h"
+#include "forms/form.h"
+#include "forms/services.h"
 
 namespace hb {
 

@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "console/conventions.h"
-#include "console/entry_rules.h"
-#include "console/ledger_file.h"
+#include "forms/conventions.h"
+#include "forms/entry_rules.h"
+#include "records/ledger_file.h"
 
 namespace hb {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/screen_image.h"
+#include "screens/screen_image.h"
 
 namespace hb {
 

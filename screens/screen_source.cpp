@@ -1,4 +1,4 @@
-#include "tools/screen_source.h"
+#include "screens/screen_source.h"
 
 #include <charconv>
 #include <map>
@@ -7,7 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/page.h"
-#include "console/screen_image.h"
+#include "screens/screen_image.h"
 
 namespace hb {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/screen_image.h"
+#include "screens/screen_image.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
