@@ -8,6 +8,7 @@
 #include "console/cp437.h"
 #include "console/number_text.h"
 #include "tests/fixture.h"
+#include "tests/support/table_test.h"
 
 namespace hb {
 namespace {
@@ -61,19 +62,17 @@ TEST(PlainNumber, IsSignDigitsAndBlank) {
 }
 
 TEST(TypedNumbers, AreCorrectlyRoundedOrRefused) {
-  struct Case {
-    const char* typed;
-    std::optional<float> value;
-  };
-  const Case cases[] = {
-      {"", 0.0f},          {"   ", 0.0f},      {"12.34", 12.34f},   {" 7 ", 7.0f},
-      {"-30", -30.0f},     {"+5", 5.0f},       {".5", 0.5f},        {"5.", 5.0f},
-      {"1e3", 1000.0f},    {"2D2", 200.0f},    {"1e-50", 0.0f},     {"16777217", 16777216.0f},
-      {"abc", std::nullopt}, {"1,000", std::nullopt}, {"1e39", std::nullopt}, {"nan", std::nullopt},
-      {"inf", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},  {"1e", std::nullopt},
-      {"0x10", std::nullopt}, {"12 34", std::nullopt}, {"3.4e38", 3.4e38f},
-  };
-  for (const Case& c : cases) EXPECT_EQ(parseTypedNumber(c.typed), c.value) << '"' << c.typed << '"';
+  using test::expectResultMatches;
+  const auto none = std::optional<float>();
+  expectResultMatches<std::string_view, std::optional<float>>(
+      {
+          {"", 0.0f},     {"   ", 0.0f},     {"12.34", 12.34f}, {" 7 ", 7.0f},  {"-30", -30.0f},
+          {"+5", 5.0f},   {".5", 0.5f},      {"5.", 5.0f},      {"1e3", 1000.0f}, {"2D2", 200.0f},
+          {"1e-50", 0.0f}, {"16777217", 16777216.0f}, {"abc", none}, {"1,000", none}, {"1e39", none},
+          {"nan", none},  {"inf", none},     {"-", none},       {".", none},    {"1e", none},
+          {"0x10", none}, {"12 34", none},   {"3.4e38", 3.4e38f},
+      },
+      parseTypedNumber);
 }
 
 TEST(CodePage437, MapsEveryCodeToADistinctGlyphAndBack) {
