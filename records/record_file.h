@@ -13,6 +13,8 @@
 
 #include <sys/types.h>
 
+#include "console/posix.h"
+
 namespace hb {
 
 // Record numbers are 16-bit signed: searches are bounded at 10000 records.
@@ -73,10 +75,7 @@ class RecordFile {
  public:
   // Opens the file for reading and writing; a missing file is created empty.
   // A file whose length is not a whole number of records is refused.
-  RecordFile(std::filesystem::path path, std::size_t recordLength);
-  ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(const std::filesystem::path& path, std::size_t recordLength);
 
   // Record n (from 1) into the buffer; at or past the end all zero bytes.
   void read(RecordNumber n, RecordBuffer& buffer) const;
@@ -100,14 +99,16 @@ class RecordFile {
   std::size_t recordLength() const { return recordLength_; }
 
  private:
-  int create(const std::filesystem::path& path);
+  FileDescriptor openOrCreate(const std::filesystem::path& path);
+  void flushDirectoryOf(const std::filesystem::path& path);
   void refuseTornLength();
-  int writeAll(off_t at, const RecordBuffer& buffer);
+  // The reason the write failed, 0 when it did not.
+  int writeAt(off_t at, std::span<const std::uint8_t> bytes);
   void undoWrite(off_t at, const RecordBuffer& former, std::uint64_t formerSize);
 
-  int fd_ = -1;
   std::string name_;
   std::size_t recordLength_;
+  FileDescriptor fd_;
 };
 
 // Holds the file's lock for a scope.
