@@ -40,8 +40,8 @@ void toEightBytes(double value, std::span<std::uint8_t, 8> out) {
   for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-RecordFile::RecordFile(const std::filesystem::path& path, std::size_t recordLength)
-    : name_(path.filename().string()), recordLength_(recordLength), fd_(openOrCreate(path)) {
+RecordFile::RecordFile(const std::filesystem::path& path, std::size_t recordLength, const SaveCalls& calls)
+    : name_(path.filename().string()), recordLength_(recordLength), calls_(calls), fd_(openOrCreate(path)) {
   refuseTornLength();
 }
 
@@ -115,38 +115,52 @@ void RecordFile::write(RecordNumber n, const RecordBuffer& buffer) {
   // undone rather than leave a torn record that later reads as a month.
   RecordBuffer former(recordLength_);
   if (static_cast<std::uint64_t>(at) < before) read(n, former);
-  if (int error = writeAt(at, buffer.bytes()); error != 0) {
-    undoWrite(at, former, before);
-    failWithErrno(name_, "cannot write record " + std::to_string(n), error);
-  }
-  if (::fdatasync(fd_.get()) != 0) {
-    const int error = errno;
-    undoWrite(at, former, before);
-    failWithErrno(name_, "cannot write record " + std::to_string(n) + " to disk", error);
-  }
+  if (const Written w = writeAt(at, buffer.bytes()); w.error != 0)
+    failWrite(n, "cannot write record " + std::to_string(n), w.error, undoWrite(at, w.bytes, former, before));
+  if (int error = syncToDisk(); error != 0)
+    failWrite(n, "cannot write record " + std::to_string(n) + " to disk", error,
+              undoWrite(at, recordLength_, former, before));
 }
 
 // The bytes in one call; only a write cut short (a file size limit, a full
 // disk) goes on, and the call that makes no progress gives the reason.
-int RecordFile::writeAt(off_t at, std::span<const std::uint8_t> bytes) {
+RecordFile::Written RecordFile::writeAt(off_t at, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t put = retryOnInterrupt(
-        [&] { return ::pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done)); });
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;
+    ssize_t put = retryOnInterrupt([&] {
+      return calls_.pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+    });
+    if (put < 0) return {done, errno};
+    if (put == 0) return {done, ENOSPC};
     done += static_cast<std::size_t>(put);
   }
-  return 0;
+  return {done, 0};
 }
 
-void RecordFile::undoWrite(off_t at, const RecordBuffer& former, std::uint64_t formerSize) {
-  if (static_cast<std::uint64_t>(at) < formerSize) {
-    std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(recordLength_, formerSize - static_cast<std::uint64_t>(at)));
-    [[maybe_unused]] ssize_t restored = ::pwrite(fd_.get(), former.bytes().data(), keep, at);
+int RecordFile::syncToDisk() { return calls_.fdatasync(fd_.get()) == 0 ? 0 : errno; }
+
+// Puts back the changed bytes from at on: the former bytes of those the
+// write put over, the former length where it reached past the end, and then
+// waits for the disk. Only what changed is touched, so that an undo is not
+// stopped by the very file size limit that stopped the write. It stops at
+// the first step that fails, whose reason it gives.
+int RecordFile::undoWrite(off_t at, std::size_t changed, const RecordBuffer& former, std::uint64_t formerSize) {
+  if (changed == 0) return 0;
+  const auto start = static_cast<std::uint64_t>(at);
+  if (start < formerSize) {
+    const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(changed, formerSize - start));
+    if (const Written w = writeAt(at, former.bytes().first(kept)); w.error != 0) return w.error;
   }
-  [[maybe_unused]] int truncated = ::ftruncate(fd_.get(), static_cast<off_t>(formerSize));
-  [[maybe_unused]] int synced = ::fdatasync(fd_.get());
+  if (start + changed > formerSize && calls_.ftruncate(fd_.get(), static_cast<off_t>(formerSize)) != 0) return errno;
+  return syncToDisk();
+}
+
+// The write's reason, and when the undo failed too, its reason and that the
+// record may now hold neither its former nor its new bytes.
+void RecordFile::failWrite(RecordNumber n, const std::string& what, int error, int undoError) {
+  if (undoError == 0) failWithErrno(name_, what, error);
+  throw ServiceFailure(name_ + ": " + what + ": " + std::strerror(error) + "; cannot restore the file: " +
+                       std::strerror(undoError) + "; record " + std::to_string(n) + " may be damaged");
 }
 
 void RecordFile::lock() {
