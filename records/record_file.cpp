@@ -40,35 +40,34 @@ void toEightBytes(double value, std::span<std::uint8_t, 8> out) {
   for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-RecordFile::RecordFile(std::filesystem::path path, std::size_t recordLength)
-    : name_(path.filename().string()), recordLength_(recordLength) {
-  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd_ < 0 && errno == ENOENT) fd_ = create(path);
-  if (fd_ < 0) failWithErrno(name_, "cannot open record file", errno);
-  try {
-    refuseTornLength();
-  } catch (...) {
-    ::close(fd_);
-    throw;
+RecordFile::RecordFile(const std::filesystem::path& path, std::size_t recordLength, const SaveCalls& calls)
+    : name_(path.filename().string()), recordLength_(recordLength), calls_(calls), fd_(openOrCreate(path)) {
+  refuseTornLength();
+}
+
+// Another program may create a missing file first; then it is opened as
+// that program made it.
+FileDescriptor RecordFile::openOrCreate(const std::filesystem::path& path) {
+  FileDescriptor fd = openFile(path.c_str(), O_RDWR);
+  if (!fd && errno == ENOENT) {
+    fd = openFile(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd) {
+      flushDirectoryOf(path);
+      return fd;
+    }
+    if (errno == EEXIST) fd = openFile(path.c_str(), O_RDWR);
   }
+  if (!fd) failWithErrno(name_, "cannot open record file", errno);
+  return fd;
 }
 
 // A new file's name is flushed to disk with its directory, so that the
 // months saved into it cannot be lost with a directory entry that never
-// reached the disk. Another program may create the file first.
-int RecordFile::create(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : -1;
+// reached the disk.
+void RecordFile::flushDirectoryOf(const std::filesystem::path& path) {
   std::filesystem::path directory = path.parent_path();
-  int dir = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0 || ::fsync(dir) != 0) {
-    const int error = errno;
-    if (dir >= 0) ::close(dir);
-    ::close(fd);
-    failWithErrno(name_, "cannot create record file", error);
-  }
-  ::close(dir);
-  return fd;
+  FileDescriptor dir = openFile(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (!dir || ::fsync(dir.get()) != 0) failWithErrno(name_, "cannot create record file", errno);
 }
 
 // A length that is not a whole number of records means the file was cut or
@@ -77,18 +76,13 @@ int RecordFile::create(const std::filesystem::path& path) {
 // under a shared lock so that a save another program has in progress is
 // never mistaken for damage.
 void RecordFile::refuseTornLength() {
-  while (::flock(fd_, LOCK_SH) != 0) {
-    if (errno != EINTR) failWithErrno(name_, "cannot lock record file", errno);
-  }
+  if (retryOnInterrupt([&] { return ::flock(fd_.get(), LOCK_SH); }) != 0)
+    failWithErrno(name_, "cannot lock record file", errno);
   const std::uint64_t length = size();
-  ::flock(fd_, LOCK_UN);
+  ::flock(fd_.get(), LOCK_UN);
   if (length % recordLength_ != 0)
     throw ServiceFailure(name_ + ": " + std::to_string(length) + " bytes is not a whole number of " +
                          std::to_string(recordLength_) + "-byte records; the file may be damaged");
-}
-
-RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void RecordFile::read(RecordNumber n, RecordBuffer& buffer) const {
@@ -103,11 +97,9 @@ void RecordFile::readRecords(RecordNumber first, std::span<std::uint8_t> out) co
   const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(recordLength_);
   std::size_t done = 0;
   while (done < out.size()) {
-    ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, at + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      failWithErrno(name_, "cannot read record " + std::to_string(first), errno);
-    }
+    ssize_t got = retryOnInterrupt(
+        [&] { return ::pread(fd_.get(), out.data() + done, out.size() - done, at + static_cast<off_t>(done)); });
+    if (got < 0) failWithErrno(name_, "cannot read record " + std::to_string(first), errno);
     if (got == 0) break;  // past the end
     done += static_cast<std::size_t>(got);
   }
@@ -123,51 +115,64 @@ void RecordFile::write(RecordNumber n, const RecordBuffer& buffer) {
   // undone rather than leave a torn record that later reads as a month.
   RecordBuffer former(recordLength_);
   if (static_cast<std::uint64_t>(at) < before) read(n, former);
-  if (int error = writeAll(at, buffer); error != 0) {
-    undoWrite(at, former, before);
-    failWithErrno(name_, "cannot write record " + std::to_string(n), error);
-  }
-  if (::fdatasync(fd_) != 0) {
-    const int error = errno;
-    undoWrite(at, former, before);
-    failWithErrno(name_, "cannot write record " + std::to_string(n) + " to disk", error);
-  }
+  if (const Written w = writeAt(at, buffer.bytes()); w.error != 0)
+    failWrite(n, "cannot write record " + std::to_string(n), w.error, undoWrite(at, w.bytes, former, before));
+  if (int error = syncToDisk(); error != 0)
+    failWrite(n, "cannot write record " + std::to_string(n) + " to disk", error,
+              undoWrite(at, recordLength_, former, before));
 }
 
-// The record in one call; only a write cut short (a file size limit, a full
+// The bytes in one call; only a write cut short (a file size limit, a full
 // disk) goes on, and the call that makes no progress gives the reason.
-int RecordFile::writeAll(off_t at, const RecordBuffer& buffer) {
+RecordFile::Written RecordFile::writeAt(off_t at, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
-  while (done < recordLength_) {
-    ssize_t put = ::pwrite(fd_, buffer.bytes().data() + done, recordLength_ - done, at + static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;
+  while (done < bytes.size()) {
+    ssize_t put = retryOnInterrupt([&] {
+      return calls_.pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+    });
+    if (put < 0) return {done, errno};
+    if (put == 0) return {done, ENOSPC};
     done += static_cast<std::size_t>(put);
   }
-  return 0;
+  return {done, 0};
 }
 
-void RecordFile::undoWrite(off_t at, const RecordBuffer& former, std::uint64_t formerSize) {
-  if (static_cast<std::uint64_t>(at) < formerSize) {
-    std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(recordLength_, formerSize - static_cast<std::uint64_t>(at)));
-    [[maybe_unused]] ssize_t restored = ::pwrite(fd_, former.bytes().data(), keep, at);
+int RecordFile::syncToDisk() { return calls_.fdatasync(fd_.get()) == 0 ? 0 : errno; }
+
+// Puts back the changed bytes from at on: the former bytes of those the
+// write put over, the former length where it reached past the end, and then
+// waits for the disk. Only what changed is touched, so that an undo is not
+// stopped by the very file size limit that stopped the write. It stops at
+// the first step that fails, whose reason it gives.
+int RecordFile::undoWrite(off_t at, std::size_t changed, const RecordBuffer& former, std::uint64_t formerSize) {
+  if (changed == 0) return 0;
+  const auto start = static_cast<std::uint64_t>(at);
+  if (start < formerSize) {
+    const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(changed, formerSize - start));
+    if (const Written w = writeAt(at, former.bytes().first(kept)); w.error != 0) return w.error;
   }
-  [[maybe_unused]] int truncated = ::ftruncate(fd_, static_cast<off_t>(formerSize));
-  [[maybe_unused]] int synced = ::fdatasync(fd_);
+  if (start + changed > formerSize && calls_.ftruncate(fd_.get(), static_cast<off_t>(formerSize)) != 0) return errno;
+  return syncToDisk();
+}
+
+// The write's reason, and when the undo failed too, its reason and that the
+// record may now hold neither its former nor its new bytes.
+void RecordFile::failWrite(RecordNumber n, const std::string& what, int error, int undoError) {
+  if (undoError == 0) failWithErrno(name_, what, error);
+  throw ServiceFailure(name_ + ": " + what + ": " + std::strerror(error) + "; cannot restore the file: " +
+                       std::strerror(undoError) + "; record " + std::to_string(n) + " may be damaged");
 }
 
 void RecordFile::lock() {
-  while (::flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) failWithErrno(name_, "cannot lock record file", errno);
-  }
+  if (retryOnInterrupt([&] { return ::flock(fd_.get(), LOCK_EX); }) != 0)
+    failWithErrno(name_, "cannot lock record file", errno);
 }
 
-void RecordFile::unlock() { ::flock(fd_, LOCK_UN); }
+void RecordFile::unlock() { ::flock(fd_.get(), LOCK_UN); }
 
 std::uint64_t RecordFile::size() const {
   struct stat st{};
-  if (::fstat(fd_, &st) != 0) failWithErrno(name_, "cannot read record file size", errno);
+  if (::fstat(fd_.get(), &st) != 0) failWithErrno(name_, "cannot read record file size", errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 

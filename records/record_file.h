@@ -13,6 +13,9 @@
 
 #include <sys/types.h>
 
+#include "console/posix.h"
+#include "records/save_calls.h"
+
 namespace hb {
 
 // Record numbers are 16-bit signed: searches are bounded at 10000 records.
@@ -72,11 +75,9 @@ std::string textIn(std::span<const std::uint8_t> record, Field f);
 class RecordFile {
  public:
   // Opens the file for reading and writing; a missing file is created empty.
-  // A file whose length is not a whole number of records is refused.
-  RecordFile(std::filesystem::path path, std::size_t recordLength);
-  ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
+  // A file whose length is not a whole number of records is refused. Saves
+  // go through calls, which only tests replace.
+  RecordFile(const std::filesystem::path& path, std::size_t recordLength, const SaveCalls& calls = kSystemSaveCalls);
 
   // Record n (from 1) into the buffer; at or past the end all zero bytes.
   void read(RecordNumber n, RecordBuffer& buffer) const;
@@ -87,7 +88,7 @@ class RecordFile {
   // The buffer as record n; a write past the end extends the file. The record
   // goes out in one call; a write that fails part way, or does not reach the
   // disk, is undone (the file back to its former length and bytes) and
-  // reported.
+  // reported, and so is an undo that fails in its turn.
   void write(RecordNumber n, const RecordBuffer& buffer);
 
   // An exclusive advisory lock, so that two programs saving into one file
@@ -100,14 +101,24 @@ class RecordFile {
   std::size_t recordLength() const { return recordLength_; }
 
  private:
-  int create(const std::filesystem::path& path);
+  FileDescriptor openOrCreate(const std::filesystem::path& path);
+  void flushDirectoryOf(const std::filesystem::path& path);
   void refuseTornLength();
-  int writeAll(off_t at, const RecordBuffer& buffer);
-  void undoWrite(off_t at, const RecordBuffer& former, std::uint64_t formerSize);
+  // What a write put out, and the reason it stopped short (0: it did not).
+  struct Written {
+    std::size_t bytes;
+    int error;
+  };
+  Written writeAt(off_t at, std::span<const std::uint8_t> bytes);
+  // These return the reason they failed, 0 when they did not.
+  int syncToDisk();
+  int undoWrite(off_t at, std::size_t changed, const RecordBuffer& former, std::uint64_t formerSize);
+  [[noreturn]] void failWrite(RecordNumber n, const std::string& what, int error, int undoError);
 
-  int fd_ = -1;
   std::string name_;
   std::size_t recordLength_;
+  SaveCalls calls_;
+  FileDescriptor fd_;
 };
 
 // Holds the file's lock for a scope.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/posix.h"
 #include "console/service_failure.h"
 
 #ifndef HOMEBOOKS_SCREEN_DIR
@@ -27,31 +28,24 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
 // ServiceFailure naming it, and a pipe there cannot block the program.
 bool readImageFile(const std::filesystem::path& path, const std::string& name, std::vector<std::uint8_t>& out) {
   constexpr std::size_t kMostBytes = kScreenImageHeader + 0xFFFF;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  FileDescriptor fd = openFile(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (!fd) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     failWithErrno(name, "cannot load screen image", errno);
   }
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) failWithErrno(name, "cannot load screen image", EISDIR);
     throw ServiceFailure(name + ": cannot load screen image: not a regular file");
   }
   out.assign(kMostBytes, 0);
   std::size_t got = 0;
   while (got < kMostBytes) {
-    ssize_t n = ::read(fd, out.data() + got, kMostBytes - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      failWithErrno(name, "cannot load screen image", error);
-    }
+    ssize_t n = retryOnInterrupt([&] { return ::read(fd.get(), out.data() + got, kMostBytes - got); });
+    if (n < 0) failWithErrno(name, "cannot load screen image", errno);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   out.resize(got);
   return true;
 }

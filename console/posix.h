@@ -1,0 +1,49 @@
+// The few POSIX habits every file the program opens needs, kept in one
+// place for the record files and the screen image loader: a descriptor that
+// is closed on every path and never passed to a child program, and one way
+// to call again a system call that a signal interrupted.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace hb {
+
+// An open file descriptor, closed when it goes. The close's own failure is
+// not reported: what a record file writes has reached the disk before.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { close(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  void close();
+  int fd_ = -1;
+};
+
+// open(2), always close-on-exec; an empty descriptor with errno set when the
+// file cannot be opened.
+FileDescriptor openFile(const char* path, int flags, mode_t mode = 0);
+
+// Makes the call, again while it fails with EINTR: a signal the program
+// notes (a resize, a Ctrl-C) must not fail a read, a write or a lock. The
+// call returns -1 and sets errno when it fails, as system calls do.
+template <class Call>
+auto retryOnInterrupt(Call&& call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+}  // namespace hb
