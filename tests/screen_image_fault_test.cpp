@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ostream>
+#include <string>
+#include <string_view>
+
 #include "screens/screen_image.h"
 #include "console/service_failure.h"
 #include "tests/fixture.h"
@@ -40,23 +44,28 @@ struct DamagedImage {
 
 void PrintTo(const DamagedImage& image, std::ostream* out) { *out << image.what; }
 
-std::uint8_t byteOf(const Page& page, std::size_t b) { return b % 2 == 0 ? page.cells[b / 2].ch : page.cells[b / 2].attr; }
+std::uint8_t byteOf(const Page& page, std::size_t b) {
+  const Cell& cell = page.cells[b / 2];
+  return b % 2 == 0 ? cell.ch : cell.attr;
+}
 
-// Each run of page bytes once the image is placed, kept as they were or
-// written with the image's bytes: "kept 0-160, written 161-163, kept 164-3999".
-// A byte that is neither is a run of its own.
+// The runs of page bytes once the image is placed, each kept as it was or
+// written with the image's bytes, "kept 0-160, written 161-163, kept
+// 164-3999"; bytes set to anything else show as changed.
 std::string placedRuns(const DamagedImage& image) {
   const Page before = dots();
   Page page = before;
   placeScreenImage(page, parseScreenImage(image.file, "A.PIC"), image.placement);
-  auto kind = [&](std::size_t b) {
+  auto kind = [&](std::size_t b) -> std::string_view {
     const std::uint8_t now = byteOf(page, b);
     return now == byteOf(before, b) ? "kept" : now == 'X' ? "written" : "changed";
   };
   std::string runs;
-  for (std::size_t first = 0, b = 0; b < kPageBytes; ++b) {
-    if (b + 1 < kPageBytes && std::string_view(kind(b + 1)) == kind(b)) continue;
-    runs += std::string(runs.empty() ? "" : ", ") + kind(b) + " " + std::to_string(first) + "-" + std::to_string(b);
+  std::size_t first = 0;
+  for (std::size_t b = 0; b < kPageBytes; ++b) {
+    if (b + 1 < kPageBytes && kind(b + 1) == kind(b)) continue;
+    if (!runs.empty()) runs += ", ";
+    runs += std::string(kind(b)) + " " + std::to_string(first) + "-" + std::to_string(b);
     first = b + 1;
   }
   return runs;
@@ -70,7 +79,8 @@ TEST(DamagedScreenImage, PlacesOnlyWhatFallsInsideThePage) {
            "kept 0-3989, written 3990-3999"},
           {{"the largest offset and length", imageFile(0xFFFF, 0xFFFF, 0xFFFF), Placement::HeaderOffset},
            "kept 0-3999"},
-          {{"an odd offset", imageFile(161, 3, 3), Placement::HeaderOffset}, "kept 0-160, written 161-163, kept 164-3999"},
+          {{"an odd offset", imageFile(161, 3, 3), Placement::HeaderOffset},
+           "kept 0-160, written 161-163, kept 164-3999"},
           {{"a length larger than the file", imageFile(0, 4000, 5), Placement::PageStart}, "written 0-4, kept 5-3999"},
       },
       placedRuns);
