@@ -1,23 +1,10 @@
 #include "bench/ledger_fixture.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
 namespace hb::bench {
-
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "homebooks-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 void writeLedger(const std::filesystem::path& directory, const RecordLayout& layout, RecordNumber count) {
   std::vector<std::uint8_t> bytes;

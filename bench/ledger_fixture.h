@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
 #include "records/ledger_file.h"
 #include "forms/services.h"
 
@@ -18,18 +19,6 @@ inline constexpr float kLookedUpYear = 1995;
 inline constexpr const char* kLookedUpYearTyped = "95";
 inline constexpr float kOtherYear = 1996;
 
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Writes records 1 to count of a ledger in one go: record n holds n as every
 // amount and as its total, so a test of what is on show can tell records apart.
 void writeLedger(const std::filesystem::path& directory, const RecordLayout& layout, RecordNumber count);
@@ -39,7 +28,7 @@ void writeLedger(const std::filesystem::path& directory, const RecordLayout& lay
 struct HeadlessProgram {
   HeadlessProgram();
 
-  ScratchDir dir;
+  test::TempDir dir{"homebooks-bench"};
   HeadlessBackend keys;
   Console console{keys};
   ScreenLibrary screens;

@@ -56,7 +56,7 @@ std::vector<Wait> road() {
 }
 
 void measureWaits(const std::string& program) {
-  ScratchDir dir;
+  test::TempDir dir{"homebooks-bench"};
   writeLedger(dir.path(), income::kLookup.ledger.record, kMaxRecords);
   PtyProgram run({program}, dir.path());
   const double seconds = std::chrono::duration<double>(kIdleStretch).count();
@@ -80,7 +80,7 @@ void measureWaits(const std::string& program) {
 // From just before the fork to the bell that follows the first opening
 // screen: the screen has been sent by then, all of it.
 double millisecondsToFirstScreen(const std::vector<std::string>& command) {
-  ScratchDir dir;
+  test::TempDir dir{"homebooks-bench"};
   PtyProgram run(command, dir.path());
   if (!run.waitFor("\a", kPatience)) throw std::runtime_error("no bell from " + command.front());
   return std::chrono::duration<double, std::milli>(Clock::now() - run.started()).count();

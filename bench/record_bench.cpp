@@ -102,7 +102,7 @@ void yearTotal(benchmark::State& state, const LedgerCase& ledger) {
 // search records 1 to 10000 for a free slot under the lock, find none, write
 // nothing, close.
 void saveSearch(benchmark::State& state, const LedgerCase& ledger) {
-  ScratchDir dir;
+  test::TempDir dir{"homebooks-bench"};
   const RecordLayout& layout = ledger.newEntry.ledger.record;
   writeLedger(dir.path(), layout, kMaxRecords);
   const MonthEntry month{kLookedUpYear, MonthName::stored("MAY"), std::vector<float>(layout.amounts.size(), 1.0f), 0};
@@ -116,7 +116,7 @@ void saveSearch(benchmark::State& state, const LedgerCase& ledger) {
 // The reference for a search: the records it reads taken from the file with one
 // read, as fast as the file can give its bytes.
 void oneRead(benchmark::State& state, const RecordLayout& layout, RecordNumber first, RecordNumber count) {
-  ScratchDir dir;
+  test::TempDir dir{"homebooks-bench"};
   writeLedger(dir.path(), layout, kMaxRecords);
   const int fd = ::open((dir.path() / layout.fileName).c_str(), O_RDONLY | O_CLOEXEC);
   const std::size_t bytes = static_cast<std::size_t>(count) * layout.length;

@@ -2,7 +2,9 @@
 // numbers, the character set, printing and line entry.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "forms/conventions.h"
 #include "console/cp437.h"
@@ -13,31 +15,31 @@
 namespace hb {
 namespace {
 
-struct MaskCase {
-  double value;
-  const char* amount;
-  const char* total;
-  const char* box;
-};
+using test::expectResultMatches;
+
+// A value in the amount, the total and the box masks.
+using Masked = std::array<std::string, 3>;
+
+Masked inEveryMask(double value) {
+  return {formatMoney(value, MoneyMask::Amount), formatMoney(value, MoneyMask::Total),
+          formatMoney(value, MoneyMask::Box)};
+}
 
 TEST(MoneyMasks, ShowEveryWorkedValue) {
-  const MaskCase cases[] = {
-      {0, "$      0.00", "$        0.00", " $      0.00 "},
-      {0.5, "$      0.50", "$        0.50", " $      0.50 "},
-      {2500, "$  2,500.00", "$    2,500.00", " $  2,500.00 "},
-      {10000, "$ 10,000.00", "$   10,000.00", " $ 10,000.00 "},
-      {-2500, "$ -2,500.00", "$   -2,500.00", " $ -2,500.00 "},
-      {350.5, "$    350.50", "$      350.50", " $    350.50 "},
-      {999999, "$999,999.00", "$  999,999.00", " $999,999.00 "},
-      {1000000, "$%1,000,000.00", "$1,000,000.00", " $%1,000,000.00 "},
-      {-100000, "$%-100,000.00", "$ -100,000.00", " $%-100,000.00 "},  // the sign takes a place
-      {-0.001, "$      0.00", "$        0.00", " $      0.00 "},
-  };
-  for (const MaskCase& c : cases) {
-    EXPECT_EQ(formatMoney(c.value, MoneyMask::Amount), c.amount) << c.value;
-    EXPECT_EQ(formatMoney(c.value, MoneyMask::Total), c.total) << c.value;
-    EXPECT_EQ(formatMoney(c.value, MoneyMask::Box), c.box) << c.value;
-  }
+  expectResultMatches<double, Masked>(
+      {
+          {0, {"$      0.00", "$        0.00", " $      0.00 "}},
+          {0.5, {"$      0.50", "$        0.50", " $      0.50 "}},
+          {2500, {"$  2,500.00", "$    2,500.00", " $  2,500.00 "}},
+          {10000, {"$ 10,000.00", "$   10,000.00", " $ 10,000.00 "}},
+          {-2500, {"$ -2,500.00", "$   -2,500.00", " $ -2,500.00 "}},
+          {350.5, {"$    350.50", "$      350.50", " $    350.50 "}},
+          {999999, {"$999,999.00", "$  999,999.00", " $999,999.00 "}},
+          {1000000, {"$%1,000,000.00", "$1,000,000.00", " $%1,000,000.00 "}},
+          {-100000, {"$%-100,000.00", "$ -100,000.00", " $%-100,000.00 "}},  // the sign takes a place
+          {-0.001, {"$      0.00", "$        0.00", " $      0.00 "}},
+      },
+      inEveryMask);
 }
 
 TEST(MoneyMasks, ShowTypedCentsExactly) {
@@ -54,15 +56,11 @@ TEST(MoneyMasks, ShowTypedCentsExactly) {
 }
 
 TEST(PlainNumber, IsSignDigitsAndBlank) {
-  EXPECT_EQ(plainNumber(1995), " 1995 ");
-  EXPECT_EQ(plainNumber(0), " 0 ");
-  EXPECT_EQ(plainNumber(-5), "-5 ");
-  EXPECT_EQ(plainNumber(95.5f), " 95.5 ");
-  EXPECT_EQ(plainNumber(2000), " 2000 ");
+  expectResultMatches<float, std::string>(
+      {{1995, " 1995 "}, {0, " 0 "}, {-5, "-5 "}, {95.5f, " 95.5 "}, {2000, " 2000 "}}, plainNumber);
 }
 
 TEST(TypedNumbers, AreCorrectlyRoundedOrRefused) {
-  using test::expectResultMatches;
   const auto none = std::optional<float>();
   expectResultMatches<std::string_view, std::optional<float>>(
       {

@@ -1,8 +1,5 @@
 #include "tests/fixture.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
 
 #include "records/record_file.h"
@@ -12,18 +9,6 @@
 #include "shell/shell.h"
 
 namespace hb::test {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "homebooks-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
-}
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

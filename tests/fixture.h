@@ -12,20 +12,11 @@
 
 #include "console/console.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
 #include "records/ledger_file.h"
 #include "forms/services.h"
 
 namespace hb::test {
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ostream>
+#include <string>
+#include <string_view>
+
 #include "screens/screen_image.h"
 #include "console/service_failure.h"
 #include "tests/fixture.h"
+#include "tests/support/table_test.h"
 
 namespace hb {
 namespace {
@@ -30,37 +35,55 @@ Page dots() {
   return page;
 }
 
-// The page bytes an image sets: count of them from first on.
-struct Placed {
-  std::size_t first;
-  std::size_t count;
+// An image file of 'X' bytes and how it is placed on a page of dots.
+struct DamagedImage {
+  const char* what;
+  std::vector<std::uint8_t> file;
+  Placement placement;
 };
 
-TEST(DamagedScreenImage, PlacesOnlyWhatFallsInsideThePage) {
-  struct Case {
-    const char* what;
-    std::vector<std::uint8_t> file;
-    Placement placement;
-    Placed placed;
+void PrintTo(const DamagedImage& image, std::ostream* out) { *out << image.what; }
+
+std::uint8_t byteOf(const Page& page, std::size_t b) {
+  const Cell& cell = page.cells[b / 2];
+  return b % 2 == 0 ? cell.ch : cell.attr;
+}
+
+// The runs of page bytes once the image is placed, each kept as it was or
+// written with the image's bytes, "kept 0-160, written 161-163, kept
+// 164-3999"; bytes set to anything else show as changed.
+std::string placedRuns(const DamagedImage& image) {
+  const Page before = dots();
+  Page page = before;
+  placeScreenImage(page, parseScreenImage(image.file, "A.PIC"), image.placement);
+  auto kind = [&](std::size_t b) -> std::string_view {
+    const std::uint8_t now = byteOf(page, b);
+    return now == byteOf(before, b) ? "kept" : now == 'X' ? "written" : "changed";
   };
-  const Case cases[] = {
-      {"a length larger than the page", imageFile(0, 0xFFFF, 0xFFFF), Placement::PageStart, {0, kPageBytes}},
-      {"an offset that runs off the page", imageFile(3990, 100, 100), Placement::HeaderOffset, {3990, 10}},
-      {"the largest offset and length", imageFile(0xFFFF, 0xFFFF, 0xFFFF), Placement::HeaderOffset, {0, 0}},
-      {"an odd offset", imageFile(161, 3, 3), Placement::HeaderOffset, {161, 3}},
-      {"a length larger than the file", imageFile(0, 4000, 5), Placement::PageStart, {0, 5}},
-  };
-  for (const Case& c : cases) {
-    Page page = dots();
-    placeScreenImage(page, parseScreenImage(c.file, "A.PIC"), c.placement);
-    for (std::size_t b = 0; b < kPageBytes; ++b) {
-      const Cell& cell = page.cells[b / 2];
-      const std::uint8_t now = b % 2 == 0 ? cell.ch : cell.attr;
-      const bool written = b >= c.placed.first && b < c.placed.first + c.placed.count;
-      const std::uint8_t expected = written ? 'X' : (b % 2 == 0 ? '.' : 0x07);
-      ASSERT_EQ(now, expected) << c.what << ", page byte " << b;
-    }
+  std::string runs;
+  std::size_t first = 0;
+  for (std::size_t b = 0; b < kPageBytes; ++b) {
+    if (b + 1 < kPageBytes && kind(b + 1) == kind(b)) continue;
+    if (!runs.empty()) runs += ", ";
+    runs += std::string(kind(b)) + " " + std::to_string(first) + "-" + std::to_string(b);
+    first = b + 1;
   }
+  return runs;
+}
+
+TEST(DamagedScreenImage, PlacesOnlyWhatFallsInsideThePage) {
+  test::expectResultMatches<DamagedImage, std::string>(
+      {
+          {{"a length larger than the page", imageFile(0, 0xFFFF, 0xFFFF), Placement::PageStart}, "written 0-3999"},
+          {{"an offset that runs off the page", imageFile(3990, 100, 100), Placement::HeaderOffset},
+           "kept 0-3989, written 3990-3999"},
+          {{"the largest offset and length", imageFile(0xFFFF, 0xFFFF, 0xFFFF), Placement::HeaderOffset},
+           "kept 0-3999"},
+          {{"an odd offset", imageFile(161, 3, 3), Placement::HeaderOffset},
+           "kept 0-160, written 161-163, kept 164-3999"},
+          {{"a length larger than the file", imageFile(0, 4000, 5), Placement::PageStart}, "written 0-4, kept 5-3999"},
+      },
+      placedRuns);
 }
 
 class ScreenLibraryFault : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "screens/screen_image.h"
 #include "console/service_failure.h"
 #include "tests/fixture.h"
+#include "tests/support/table_test.h"
 
 namespace hb {
 namespace {
@@ -70,32 +71,27 @@ TEST(ScreenImageFile, RoundTripsThroughItsBytes) {
   EXPECT_EQ(back.data, image.data);
 }
 
-TEST(ScreenImageFile, DamagedFilesFailClearlyOrLoadWhatTheyHold) {
-  struct Case {
-    std::vector<std::uint8_t> bytes;
-    const char* failure;  // nullptr: loads
-    std::size_t data;
-  };
-  const Case cases[] = {
-      {{}, "A.PIC: not a screen image: 0 bytes, too short for its 7-byte header", 0},
-      {{0xFD, 0, 0xB8, 0}, "A.PIC: not a screen image: 4 bytes, too short for its 7-byte header", 0},
-      {{0xFE, 0, 0xB8, 0, 0, 2, 0, 'a', 7}, "A.PIC: not a screen image: its first byte is not FDh", 0},
-      // A length larger than the file loads the bytes that are there.
-      {{0xFD, 0, 0xB8, 0, 0, 0xA0, 0x0F, 'a', 7, 'b'}, nullptr, 3},
-      {{0xFD, 0, 0xB8, 0, 0, 0, 0}, nullptr, 0},
-  };
-  for (const Case& c : cases) {
-    if (c.failure) {
-      try {
-        parseScreenImage(c.bytes, "A.PIC");
-        ADD_FAILURE() << c.failure;
-      } catch (const ServiceFailure& failure) {
-        EXPECT_STREQ(failure.what(), c.failure);
-      }
-    } else {
-      EXPECT_EQ(parseScreenImage(c.bytes, "A.PIC").data.size(), c.data);
-    }
+// The failure a file named A.PIC is refused with, or how many data bytes of
+// it load.
+std::string loaded(const std::vector<std::uint8_t>& file) {
+  try {
+    return std::to_string(parseScreenImage(file, "A.PIC").data.size()) + " data bytes";
+  } catch (const ServiceFailure& failure) {
+    return failure.what();
   }
+}
+
+TEST(ScreenImageFile, DamagedFilesFailClearlyOrLoadWhatTheyHold) {
+  test::expectResultMatches<std::vector<std::uint8_t>, std::string>(
+      {
+          {{}, "A.PIC: not a screen image: 0 bytes, too short for its 7-byte header"},
+          {{0xFD, 0, 0xB8, 0}, "A.PIC: not a screen image: 4 bytes, too short for its 7-byte header"},
+          {{0xFE, 0, 0xB8, 0, 0, 2, 0, 'a', 7}, "A.PIC: not a screen image: its first byte is not FDh"},
+          // A length larger than the file loads the bytes that are there.
+          {{0xFD, 0, 0xB8, 0, 0, 0xA0, 0x0F, 'a', 7, 'b'}, "3 data bytes"},
+          {{0xFD, 0, 0xB8, 0, 0, 0, 0}, "0 data bytes"},
+      },
+      loaded);
 }
 
 TEST(ScreenLibrary, LooksInTheCurrentDirectoryFirstThenTheInstalledImages) {

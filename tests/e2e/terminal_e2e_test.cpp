@@ -2,8 +2,6 @@
 // the tests read back what the terminal shows and which keys arrived.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -12,6 +10,7 @@
 
 #include "console/cp437.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace hb::e2e {
 namespace {
@@ -50,9 +49,8 @@ std::string repeat(std::string_view s, int n) {
 // one limited to 16 colours and one with 24-bit colour.
 class ExtraTerminfo {
  public:
-  ExtraTerminfo() : dir_(fs::temp_directory_path() / ("hb-terminfo-" + std::to_string(getpid()))) {
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "hb.ti") <<
+  ExtraTerminfo() {
+    std::ofstream(dir_.path() / "hb.ti") <<
         "hb-16color|tmux limited to 16 colours,\n"
         "\tcolors#16, pairs#256, use=tmux-256color,\n"
         "hb-direct|tmux with 24-bit colour,\n"
@@ -60,17 +58,14 @@ class ExtraTerminfo {
         "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,\n"
         "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,\n"
         "\tuse=tmux-256color,\n";
-    const Finished compiled = runWithoutTerminal({HB_TIC, "-x", "-o", dir_.string(), (dir_ / "hb.ti").string()});
+    const Finished compiled =
+        runWithoutTerminal({HB_TIC, "-x", "-o", dir_.path().string(), (dir_.path() / "hb.ti").string()});
     if (compiled.status != 0) throw std::runtime_error("tic failed: " + compiled.output);
   }
-  ~ExtraTerminfo() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string dir() const { return dir_.string(); }
+  std::string dir() const { return dir_.path().string(); }
 
  private:
-  fs::path dir_;
+  test::TempDir dir_{"hb-terminfo"};
 };
 
 std::string extraTerminfo() {

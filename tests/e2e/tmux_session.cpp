@@ -1,21 +1,14 @@
 #include "tests/e2e/tmux_session.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace hb::e2e {
 namespace {
@@ -49,62 +42,23 @@ constexpr std::string_view kConfig =
     "set -g bell-action any\n"
     "set-hook -g alert-bell 'run-shell \"echo >> ";
 
-int shellStatus(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-  return -1;
-}
-
 // The environment of this process without the variables that would tie a
 // tmux client to a server other than ours.
 std::vector<std::string> cleanEnvironment() {
   std::vector<std::string> out;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string_view v = *e;
+  for (std::string& v : test::inheritedEnvironment()) {
     if (v.starts_with("TMUX=") || v.starts_with("TMUX_PANE=") || v.starts_with("LC_ALL=")) continue;
-    out.emplace_back(v);
+    out.push_back(std::move(v));
   }
   out.emplace_back("LC_ALL=C.UTF-8");
   return out;
 }
 
 Finished run(const std::vector<std::string>& argv) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const std::vector<std::string> env = cleanEnvironment();
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (error != 0) {
-    close(pipeFds[0]);
-    throw std::system_error(error, std::generic_category(), "cannot start " + argv[0]);
-  }
+  test::ChildProcess child(argv, test::ChildProcess::Errors::WithOutput, cleanEnvironment());
   Finished done;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    done.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  done.status = shellStatus(status);
+  done.output = child.readRest();
+  done.status = child.wait();
   return done;
 }
 
@@ -136,97 +90,22 @@ std::vector<std::size_t> glyphStarts(const std::string& text) {
   return starts;
 }
 
-// Applies the parameters of one SGR sequence ("1;38;5;130") to a look.
-void applySgr(CellLook& look, std::string_view parameters) {
-  std::vector<int> p;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = parameters.find_first_of(";:", start);
-    p.push_back(std::atoi(std::string(parameters.substr(start, end - start)).c_str()));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const int n = p[i];
-    auto extended = [&](int base) {  // 38;5;n or 38;2;r;g;b
-      std::string colour = std::to_string(base);
-      const std::size_t count = i + 1 < p.size() && p[i + 1] == 2 ? 4 : 2;
-      for (std::size_t k = 1; k <= count && i + k < p.size(); ++k) colour += ";" + std::to_string(p[i + k]);
-      i += count;
-      return colour;
-    };
-    if (n == 0) look = CellLook{};
-    else if (n == 1) look.bold = true;
-    else if (n == 5) look.blink = true;
-    else if (n == 7) look.reverse = true;
-    else if (n == 22) look.bold = false;
-    else if (n == 25) look.blink = false;
-    else if (n == 27) look.reverse = false;
-    else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) look.fg = std::to_string(n);
-    else if (n == 38) look.fg = extended(38);
-    else if (n == 39) look.fg.clear();
-    else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) look.bg = std::to_string(n);
-    else if (n == 48) look.bg = extended(48);
-    else if (n == 49) look.bg.clear();
-  }
-}
-
-// The look of each cell of the rows of `capture-pane -e`. Attributes carry
-// over from one row to the next: tmux sends only what changes.
-std::vector<std::vector<CellLook>> looks(const std::vector<std::string>& rows) {
-  std::vector<std::vector<CellLook>> out;
-  CellLook current;
-  for (const std::string& line : rows) {
-    std::vector<CellLook>& cells = out.emplace_back();
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(line[i]);
-      if (byte == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
-        const std::size_t end = line.find_first_not_of("0123456789;:", i + 2);
-        if (end == std::string::npos) break;
-        if (line[end] == 'm') applySgr(current, std::string_view(line).substr(i + 2, end - i - 2));
-        i = end;
-      } else if (byte == 0x0E || byte == 0x0F) {
-        // shifts to and from the line-drawing set: no cell
-      } else if ((byte & 0xC0) != 0x80) {
-        cells.push_back(current);
-      }
-    }
-  }
-  return out;
-}
-
-fs::path makeTemporaryDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "hb-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-  return pattern;
-}
-
 }  // namespace
 
-std::ostream& operator<<(std::ostream& out, const CellLook& look) {
-  out << "{fg \"" << look.fg << "\" bg \"" << look.bg << "\"";
-  if (look.bold) out << " bold";
-  if (look.blink) out << " blink";
-  if (look.reverse) out << " reverse";
-  return out << "}";
-}
-
 TmuxSession::TmuxSession(SessionOptions options)
-    : options_(std::move(options)), base_(makeTemporaryDirectory()), work_(base_ / "work"), width_(options_.width) {
+    : options_(std::move(options)), base_("hb-e2e"), work_(base_.path() / "work"), width_(options_.width) {
   fs::create_directory(work_);
-  std::ofstream(base_ / "run.sh") << kWrapper;
-  std::ofstream(base_ / "tmux.conf") << kConfig << (base_ / "bells").string() << "\"'\n";
+  std::ofstream(base_.path() / "run.sh") << kWrapper;
+  std::ofstream(base_.path() / "tmux.conf") << kConfig << (base_.path() / "bells").string() << "\"'\n";
 }
 
 TmuxSession::~TmuxSession() {
-  if (started_) run({HB_TMUX, "-S", (base_ / "tmux.sock").string(), "kill-server"});
-  std::error_code ignored;
-  fs::remove_all(base_, ignored);
+  if (started_) run({HB_TMUX, "-S", (base_.path() / "tmux.sock").string(), "kill-server"});
 }
 
 std::string TmuxSession::tmux(std::vector<std::string> arguments) const {
-  std::vector<std::string> argv = {HB_TMUX, "-u", "-S", (base_ / "tmux.sock").string(), "-f",
-                                   (base_ / "tmux.conf").string()};
+  std::vector<std::string> argv = {HB_TMUX, "-u", "-S", (base_.path() / "tmux.sock").string(), "-f",
+                                   (base_.path() / "tmux.conf").string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   Finished done = run(argv);
   if (done.status != 0) throw std::runtime_error("tmux " + arguments.front() + " failed: " + done.output);
@@ -236,7 +115,7 @@ std::string TmuxSession::tmux(std::vector<std::string> arguments) const {
 void TmuxSession::start() {
   std::vector<std::string> command = {"new-session", "-d", "-s", "hb", "-x", std::to_string(options_.width),
                                       "-y", std::to_string(options_.height), "-c", work_.string(),
-                                      "/bin/sh", (base_ / "run.sh").string(), base_.string(),
+                                      "/bin/sh", (base_.path() / "run.sh").string(), base_.path().string(),
                                       "/usr/bin/env", "-u", "LINES", "-u", "COLUMNS",
                                       "TERM=" + options_.term, "LC_ALL=" + options_.locale};
   command.insert(command.end(), options_.environment.begin(), options_.environment.end());
@@ -259,7 +138,7 @@ void TmuxSession::press(std::initializer_list<std::string_view> keys) {
 }
 
 void TmuxSession::paste(std::string_view text, bool marked) {
-  const fs::path file = base_ / "paste";
+  const fs::path file = base_.path() / "paste";
   std::ofstream(file, std::ios::binary) << text;
   tmux({"load-buffer", "-b", "hb", file.string()});
   std::vector<std::string> command = {"paste-buffer", "-d", "-b", "hb", "-t", target()};
@@ -281,7 +160,7 @@ std::vector<std::string> TmuxSession::screenWithColours() const {
 }
 
 CellLook TmuxSession::lookAt(int row, int col) const {
-  const std::vector<std::vector<CellLook>> rows = looks(screenWithColours());
+  const std::vector<std::vector<CellLook>> rows = cellLooks(screenWithColours());
   if (row < 1 || row > static_cast<int>(rows.size())) return {};
   const std::vector<CellLook>& cells = rows[static_cast<std::size_t>(row - 1)];
   if (col < 1 || col > static_cast<int>(cells.size())) return {};
@@ -314,7 +193,7 @@ bool TmuxSession::alternateScreen() const {
 }
 
 int TmuxSession::bells() const {
-  std::ifstream in(base_ / "bells");
+  std::ifstream in(base_.path() / "bells");
   int count = 0;
   for (std::string line; std::getline(in, line);) ++count;
   return count;
@@ -348,7 +227,7 @@ std::optional<int> TmuxSession::waitForExit(std::chrono::milliseconds timeout) c
   std::optional<int> status;
   waitUntil(
       [&] {
-        if (auto text = readFile(base_ / "status")) status = std::atoi(text->c_str());
+        if (auto text = readFile(base_.path() / "status")) status = std::atoi(text->c_str());
         return status.has_value();
       },
       timeout);
@@ -358,7 +237,7 @@ std::optional<int> TmuxSession::waitForExit(std::chrono::milliseconds timeout) c
 int TmuxSession::pid() const {
   int pid = 0;
   waitUntil([&] {
-    if (auto text = readFile(base_ / "pid")) pid = std::atoi(text->c_str());
+    if (auto text = readFile(base_.path() / "pid")) pid = std::atoi(text->c_str());
     return pid > 0;
   });
   if (pid <= 0) throw std::runtime_error("the program did not start");
@@ -370,11 +249,11 @@ void TmuxSession::signal(int signo) const {
 }
 
 std::string TmuxSession::terminalModesBefore() const {
-  return withoutFirstLine(readFile(base_ / "stty-before").value_or(""));
+  return withoutFirstLine(readFile(base_.path() / "stty-before").value_or(""));
 }
 
 std::string TmuxSession::terminalModesAfter() const {
-  return withoutFirstLine(readFile(base_ / "stty-after").value_or(""));
+  return withoutFirstLine(readFile(base_.path() / "stty-after").value_or(""));
 }
 
 std::string TmuxSession::dump() const {

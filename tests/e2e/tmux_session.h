@@ -14,11 +14,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/e2e/cell_look.h"
+#include "tests/support/temp_dir.h"
 
 namespace hb::e2e {
 
@@ -44,18 +46,6 @@ struct Cursor {
   bool visible = false;
   friend bool operator==(const Cursor&, const Cursor&) = default;
 };
-
-// How a cell looks: each colour as the SGR parameters that set it ("43",
-// "38;5;130", "48;2;170;85;0"; empty for the terminal's default colour).
-struct CellLook {
-  std::string fg;
-  std::string bg;
-  bool bold = false;
-  bool blink = false;
-  bool reverse = false;
-  friend bool operator==(const CellLook&, const CellLook&) = default;
-};
-std::ostream& operator<<(std::ostream& out, const CellLook& look);
 
 class TmuxSession {
  public:
@@ -124,7 +114,7 @@ class TmuxSession {
   std::string target() const { return "hb:0.0"; }
 
   SessionOptions options_;
-  std::filesystem::path base_;  // the server's socket, the wrapper's notes
+  test::TempDir base_;          // the server's socket, the wrapper's notes
   std::filesystem::path work_;  // base_/work, the program's directory
   int width_;
   bool started_ = false;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace hb::test {
 
 class DriverProcess {
@@ -16,17 +18,13 @@ class DriverProcess {
   // Starts the driver on script in directory, with its options first.
   DriverProcess(const std::filesystem::path& directory, std::string_view script,
                 const std::vector<std::string>& options = {});
-  // A driver still running is killed.
-  ~DriverProcess();
-  DriverProcess(const DriverProcess&) = delete;
-  DriverProcess& operator=(const DriverProcess&) = delete;
 
   // Reads the output up to the count-th line equal to line counted from the
   // start; false if the driver ends, or goes quiet for a minute, first.
   bool waitForLine(std::string_view line, int count = 1);
-  void kill(int signal) const;
+  void kill(int signal) const { child_.kill(signal); }
   // Whether the driver has not yet ended.
-  bool running() const;
+  bool running() const { return child_.running(); }
 
   struct Exit {
     int status = -1;  // as a shell reports it: 128 + n after signal n
@@ -35,15 +33,12 @@ class DriverProcess {
   };
   // Waits for the driver to end.
   Exit wait();
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid(); }
 
  private:
   bool readLine();
 
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int err_ = -1;
-  std::string pending_;
+  ChildProcess child_;  // a driver still running when this goes is killed
   std::vector<std::string> lines_;
 };
 

@@ -3,12 +3,9 @@
 // bytes it holds; the month the forms make of it shows in the money masks and
 // the header line and is set back into a record unchanged. A file of any
 // other length is refused.
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -23,6 +20,7 @@
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
 #include "tests/fuzz/fuzz_checks.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,7 +28,11 @@ namespace fs = std::filesystem;
 using hb::LedgerFile;
 using hb::RecordLayout;
 
-fs::path directory;
+// Where each input is written as a record file, for the whole run.
+const fs::path& directory() {
+  static const hb::test::TempDir files("homebooks-fuzz-records");
+  return files.path();
+}
 
 bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
@@ -87,10 +89,10 @@ void requireDecoded(const LedgerFile& file, std::span<const std::uint8_t> record
 }
 
 void checkLedger(std::span<const std::uint8_t> bytes, const RecordLayout& layout) {
-  writeFile(directory / layout.fileName, bytes);
+  writeFile(directory() / layout.fileName, bytes);
   const bool whole = bytes.size() % layout.length == 0;
   try {
-    LedgerFile file(directory, layout);
+    LedgerFile file(directory(), layout);
     HB_REQUIRE(whole);
     const int records = static_cast<int>(bytes.size() / layout.length);
     LedgerFile::ReadRun run(file);
@@ -107,14 +109,6 @@ void checkLedger(std::span<const std::uint8_t> bytes, const RecordLayout& layout
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string name = (fs::temp_directory_path() / "homebooks-fuzz-records.XXXXXX").string();
-  if (::mkdtemp(name.data()) == nullptr) std::abort();
-  directory = name;
-  std::atexit([] { fs::remove_all(directory); });
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
