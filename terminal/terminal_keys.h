@@ -24,8 +24,6 @@ std::optional<Key> characterKey(char32_t typed);
 // typed one by one are all kept, however many wait.
 class TypeAhead {
  public:
-  static constexpr int kPastedKeys = 15;
-
   void pasteBegins();
   void pasteEnds();
   // Queues the key, unless a paste has already given its 15. True for the
@@ -37,6 +35,8 @@ class TypeAhead {
   bool empty() const { return keys_.empty(); }
 
  private:
+  static constexpr int kPastedKeys = 15;
+
   std::deque<Key> keys_;
   bool inPaste_ = false;
   int pasted_ = 0;

@@ -1,12 +1,14 @@
 // The terminal backend on a pseudo-terminal that the test plays the terminal
 // of: the sequences an xterm sends as the keys the PC reported, a marked
-// paste cut, the terminals it refuses, and every way out, each giving the
-// terminal back. Standard input and output are the pseudo-terminal while a
-// test runs, so the tests collect what they see and check it afterwards.
+// paste cut, a page drawn and redrawn, the terminals it refuses, and every
+// way out, each giving the terminal back. Standard input and output are the
+// pseudo-terminal while a test runs, so the tests collect what they see and
+// check it afterwards.
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -105,6 +107,13 @@ class PseudoTerminal {
     return t;
   }
 
+  void resize(int rows, int cols) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+
   // The terminal window closes.
   void hangUp() {
     ::close(master_);
@@ -184,6 +193,38 @@ TEST(TerminalBackendKeys, AMarkedPasteIsCutToFifteenKeysWithOneBell) {
   EXPECT_EQ(pasted, std::vector<Key>(15, chr('9')));
   EXPECT_EQ(typedAfter, std::vector<Key>(20, chr('8')));
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
+}
+
+// What showing a page sends once the terminal shows it: nothing for the
+// same page, a few bytes for a cell or the caret, the notice after a resize
+// to a terminal too small.
+TEST(TerminalBackendDisplay, SendsOnlyWhatChanged) {
+  std::string unchanged, oneCell, caret, resized;
+  {
+    PseudoTerminal pty;
+    TerminalBackend terminal;
+    Page page;
+    terminal.show(page, {});
+    pty.received();
+    terminal.show(page, {});
+    unchanged = pty.received();
+    page.at({4, 40}) = {0x01, 0x1E};
+    terminal.show(page, {});
+    oneCell = pty.received();
+    terminal.show(page, {{6, 20}, true});
+    caret = pty.received();
+    pty.resize(20, 60);
+    std::raise(SIGWINCH);
+    terminal.readKey(false);
+    resized = pty.received();
+  }
+  EXPECT_EQ(unchanged, "");
+  EXPECT_NE(oneCell.find("\xE2\x98\xBA"), std::string::npos) << testing::PrintToString(oneCell);  // the smiley
+  EXPECT_LT(oneCell.size(), 100u);
+  EXPECT_NE(caret.find("\x1b[6;20H"), std::string::npos) << testing::PrintToString(caret);
+  EXPECT_NE(caret.find("\x1b[?25h"), std::string::npos) << testing::PrintToString(caret);
+  EXPECT_NE(resized.find("homebooks needs a terminal of at least 80x24;"), std::string::npos)
+      << testing::PrintToString(resized);
 }
 
 // What the terminal is sent at the start and at the end: the alternate
