@@ -90,8 +90,9 @@ void Speaker::dropVoice() {
 // The samples go to the device as it makes room, and the call returns when
 // the tone's length is over: the device's own latency plays the last of it
 // while the program goes on, so that the next tone follows without a gap.
-// A device that fails or stops taking samples is given up; false when it
-// failed before it took any.
+// False when the device failed before it took any samples; a device that
+// fails later or stops taking them is given up here, the tone's time waited
+// out.
 bool Speaker::playAudio(const Tone& tone) {
   const std::vector<std::int16_t> samples = renderTone(tone);
   const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(tone.length);
@@ -99,9 +100,8 @@ bool Speaker::playAudio(const Tone& tone) {
   for (;;) {
     const std::optional<std::size_t> taken = player_->write(rest);
     if (!taken) {
-      const bool tookNone = rest.size() == samples.size();
+      if (rest.size() == samples.size()) return false;
       dropVoice();
-      if (tookNone) return false;
       break;
     }
     rest = rest.subspan(*taken);

@@ -58,7 +58,8 @@ class Speaker {
     std::function<void()> ringBell;
     // Waits for the duration with typed keys kept queued.
     std::function<void(std::chrono::nanoseconds)> wait;
-    // The terminal, for the virtual console's speaker.
+    // The terminal's descriptor, standard input unless told: the virtual
+    // console whose speaker may sound.
     int terminal = 0;
   };
 

@@ -10,9 +10,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,21 +109,18 @@ void expectTheOpening(const std::vector<test::ToneSegment>& heard) {
   }
 }
 
-// The sox figure after the label, or -1.
-double soxFigure(const std::string& text, const std::string& label) {
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex(label + R"(:?\s+(\d+))"))) return -1;
-  return std::stod(m[1]);
-}
-
 // sox's rough frequency of a stretch of the file. It is read off the
 // signal's slope, which a square wave's edges make steep: through a
 // low-pass filter above the tone the harmonics drop out and the figure is
 // the tone's.
+// -1 when sox gives none.
 double soxRoughHertz(const std::filesystem::path& wav, const test::ToneSegment& tone, int hertz) {
-  return soxFigure(output("'" HB_SOX "' '" + wav.string() + "' -n trim " + std::to_string(tone.start) + "s " +
-                          std::to_string(tone.length) + "s sinc -" + std::to_string(hertz * 3 / 2) + " stat 2>&1"),
-                   "Rough\\s+frequency");
+  const std::string stat =
+      output("'" HB_SOX "' '" + wav.string() + "' -n trim " + std::to_string(tone.start) + "s " +
+             std::to_string(tone.length) + "s sinc -" + std::to_string(hertz * 3 / 2) + " stat 2>&1");
+  constexpr std::string_view kLabel = "frequency:";
+  const std::size_t at = stat.find(kLabel);
+  return at == std::string::npos ? -1 : std::atof(stat.c_str() + at + kLabel.size());
 }
 
 // The opening, through each mode that plays the system's sound, reaches the
