@@ -1,7 +1,9 @@
 // The engine that runs every entry form from its table: the heading screen,
 // the instruction screen with its hidden confirm field, the amounts form with
 // its decision prompt, the record search and paging of the look-ups, the
-// correction and the category year total.
+// correction and the category year total. New entry is in new_entry.cpp,
+// look-up and correction in lookup.cpp; the steps they share are in
+// form_steps.h and the amounts form in amounts_form.h.
 #pragma once
 
 #include "forms/form.h"

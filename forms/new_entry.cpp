@@ -1,0 +1,114 @@
+// New entry: the heading screen with the month and year, the instruction
+// screen, the amounts form and the save into the first free slot.
+#include "forms/form_engine.h"
+
+#include "forms/amounts_form.h"
+#include "forms/form_steps.h"
+
+namespace hb {
+namespace {
+
+constexpr std::string_view kLedgerFull = "   ALL RECORDS IN USE: MONTH NOT SAVED! ";
+
+class NewEntry {
+ public:
+  NewEntry(Services& services, const NewEntryForm& form)
+      : services_(services), console_(services.console), form_(form) {}
+
+  Jump run() {
+    for (;;) {
+      // Every month starts from cleared working values: the full reset after
+      // a save with S (income) and the entry reset (expenses) come to the same.
+      AmountsState state(form_.ledger.fields.size());
+      if (Next next = heading(); next != Next::GoOn) return jumpFor(next);
+      if (Next next = confirmField(services_, form_.ledger); next != Next::GoOn) return jumpFor(next);
+      Decision decision =
+          runAmountsForm(services_, form_.ledger, form_.amounts, state, month_, year_, nullptr);
+      if (decision == Decision::Exit) return Jump::Exit;
+      if (decision == Decision::Menu) return Jump::MainMenu;
+      if (!save(state)) return Jump::MainMenu;
+      if (decision == Decision::SaveAndExit) return Jump::MainMenu;
+      console_.forceCapsLock();
+    }
+  }
+
+ private:
+  // The heading screen until its choice key 1; Again never leaves it.
+  Next heading() {
+    for (;;) {
+      services_.loadScreen(form_.headingImage);
+      Next next = askMonth();
+      if (next == Next::Again) continue;
+      if (next != Next::GoOn) return next;
+      if (next = askYear(); next != Next::GoOn) return next;
+      next = headingChoice(console_);
+      if (next != Next::Again) return next;
+    }
+  }
+
+  Next askMonth() {
+    for (;;) {
+      drawMarker(console_, kMonthMarker, colour::kHeadingAwaited);
+      console_.putCursor(kMonthField);
+      console_.setColours(colour::kPrompt);
+      std::string answer = console_.inputText();
+      chirp(console_);
+      if (Next next = nextFor(escapeInText(answer)); next != Next::GoOn) return next;
+      if (auto month = MonthName::fromCode(answer)) {
+        month_ = *month;
+        break;
+      }
+      flash(console_, {kBadEntry, kMonthField, colour::kFlash, form_.badMonthBlanks});
+      if (form_.badMonthReloadsHeading) return Next::Again;
+    }
+    drawMarker(console_, kMonthMarker, colour::kHeadingDone);
+    drawMarker(console_, kYearMarker, colour::kHeadingAwaited);
+    printAt(console_, kMonthField, colour::kAnswer, form_.header.monthAsWord ? month_.word() : month_.text());
+    return Next::GoOn;
+  }
+
+  // A year of 0 (an empty answer reads as 0) would be saved as a free slot
+  // and lost to the next save, so it is refused like a bad month.
+  Next askYear() {
+    for (;;) {
+      console_.putCursor(kNewYearField);
+      console_.setColours(colour::kPrompt);
+      float typed = console_.inputNumber();
+      chirp(console_);
+      if (Next next = nextFor(escapeInNumber(typed, {})); next != Next::GoOn) return next;
+      year_ = normaliseYear(typed);
+      if (year_ != 0) break;
+      flash(console_, {kBadEntry, kNewYearField, colour::kFlash, form_.badMonthBlanks});
+    }
+    drawMarker(console_, kYearMarker, colour::kHeadingDone);
+    console_.putCursor(kNewYearField);
+    console_.setColours(colour::kAnswer);
+    console_.printNumber(year_);
+    return Next::GoOn;
+  }
+
+  // Opens the file, writes the month into the first free slot and closes it.
+  // With records 1 to 10000 all in use nothing is written and the user is
+  // told; no stored month is touched.
+  bool save(const AmountsState& state) {
+    bool saved;
+    {
+      LedgerFile file(services_.directory, form_.ledger.record);
+      saved = file.add(MonthEntry{year_, month_, state.amounts, state.total}).has_value();
+    }
+    if (!saved) flash(console_, {kLedgerFull, kMessageLine, colour::kFlash, static_cast<int>(kLedgerFull.size())});
+    return saved;
+  }
+
+  Services& services_;
+  Console& console_;
+  const NewEntryForm& form_;
+  MonthName month_ = MonthName::stored("");
+  float year_ = 0;
+};
+
+}  // namespace
+
+Jump runNewEntry(Services& services, const NewEntryForm& form) { return NewEntry(services, form).run(); }
+
+}  // namespace hb
