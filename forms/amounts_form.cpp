@@ -9,8 +9,6 @@ void AmountsState::entryReset() {
 
 namespace {
 
-constexpr float kTotalCode = 4444;
-
 class AmountsForm {
  public:
   AmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules, AmountsState& state,
@@ -18,13 +16,13 @@ class AmountsForm {
       : console_(services.console), ledger_(ledger), rules_(rules), state_(state), month_(month),
         year_(year), correction_(correction) {}
 
-  Decision run() {
+  AmountsEnd run() {
     for (;;) {
-      if (auto left = enterAllFields()) return *left;
+      if (auto leave = enterAllFields()) return {.save = false, .leave = leave};
       showTotal();
       switch (decide()) {
-        case 'S': return Decision::Save;
-        case 'E': return Decision::SaveAndExit;
+        case 'S': return {.save = true, .leave = std::nullopt};
+        case 'E': return {.save = true, .leave = Leave::MainMenu};
         default: break;  // R: the fields again
       }
     }
@@ -34,7 +32,7 @@ class AmountsForm {
   std::size_t fieldCount() const { return ledger_.fields.size(); }
 
   // One pass over the fields; a value only when the form is left.
-  std::optional<Decision> enterAllFields() {
+  std::optional<Leave> enterAllFields() {
     if (rules_.blanksAtStart > 0) blankOut(console_, kMessageLine, rules_.blanksAtStart);
     if (rules_.headerAtStart) printHeader();
     std::size_t k = 0;
@@ -42,10 +40,8 @@ class AmountsForm {
     for (;;) {
       float answer = readAnswer(k);
       chirp(console_);
-      Escape escape = escapeInNumber(answer, NumberField{.back = k > 0});
-      if (escape == Escape::Quit) return Decision::Exit;
-      if (escape == Escape::Menu) return Decision::Menu;
-      if (escape == Escape::Back) {
+      if (auto leave = leaveCode(answer)) return leave;
+      if (fieldCode(answer, NumberField{.back = k > 0}) == FieldCode::Back) {
         leaveBackwards(k);
         --k;
         continue;
@@ -76,7 +72,7 @@ class AmountsForm {
       float answer = console_.inputNumber();
       if (!correction_) return answer;
       state_.selector = static_cast<int>(k) + 1;
-      if (answer != kTotalCode) return answer;
+      if (fieldCode(answer, NumberField{.total = true}) != FieldCode::Total) return answer;
       correction_->showYearTotal(k);
       if (k == 0 && rules_.totalCodeRedrawsFirstField) enterField(0);
     }
@@ -153,7 +149,7 @@ class AmountsForm {
 
 }  // namespace
 
-Decision runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
+AmountsEnd runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
                         AmountsState& state, const MonthName& month, float year, Correction* correction) {
   return AmountsForm(services, ledger, rules, state, month, year, correction).run();
 }

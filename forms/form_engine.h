@@ -7,16 +7,17 @@
 #pragma once
 
 #include "forms/form.h"
+#include "forms/leave.h"
 #include "forms/services.h"
 
 namespace hb {
 
 // New entry: month and year, the amounts, the save; after a save with S it
-// starts over for the next month. Returns where the form hands control.
-Jump runNewEntry(Services& services, const NewEntryForm& form);
+// starts over for the next month. Returns where the form is left to.
+Leave runNewEntry(Services& services, const NewEntryForm& form);
 
 // Look-up and correction: a year, its records paged through, the record on
 // show corrected and written back in place.
-Jump runLookup(Services& services, const LookupForm& form);
+Leave runLookup(Services& services, const LookupForm& form);
 
 }  // namespace hb

@@ -4,30 +4,20 @@
 
 namespace hb {
 
-Next nextFor(Escape escape) {
-  switch (escape) {
-    case Escape::Quit: return Next::Exit;
-    case Escape::Menu: return Next::Menu;
-    default: return Next::GoOn;
-  }
-}
-
-Jump jumpFor(Next next) { return next == Next::Exit ? Jump::Exit : Jump::MainMenu; }
-
-Next headingChoice(Console& console) {
+bool headingChoice(Console& console) {
   for (const Marker& m : kChoiceMarkers) drawMarker(console, m, colour::kHeadingAwaited);
   for (;;) {
     Key key = console.waitKey();
     if (key.is("1")) {
       chirp(console);
-      return Next::GoOn;
+      return true;
     }
     console.beep();
-    if (key.is("2")) return Next::Again;
+    if (key.is("2")) return false;
   }
 }
 
-Next confirmField(Services& services, const Ledger& ledger) {
+std::optional<Leave> confirmField(Services& services, const Ledger& ledger) {
   Console& console = services.console;
   services.loadScreen(ledger.instructionImage);
   for (;;) {
@@ -35,10 +25,10 @@ Next confirmField(Services& services, const Ledger& ledger) {
     console.setColours(colour::kHidden);
     std::string line = console.inputLine();
     chirp(console);
-    if (Next next = nextFor(escapeInText(line)); next != Next::GoOn) return next;
+    if (auto leave = leaveCode(line)) return leave;
     if (line.empty()) {
       services.loadScreen(ledger.amountsImage);
-      return Next::GoOn;
+      return std::nullopt;
     }
     console.beep();
   }

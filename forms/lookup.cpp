@@ -21,25 +21,34 @@ constexpr int kTotalBoxWidth = 48;
 // While paging, the header line shows the record as stored.
 constexpr HeaderLine kPagingHeader{"", false, "  ", ""};
 
+// Which way a search goes from the current record. The arrows step left and
+// right and turn at either end of the ledger; the letters K and M end the
+// same key codes and step the same way. The first search, and one after any
+// other key, goes onward and stops past record 10000.
+enum class Paging { Onward, Left, Right };
+
+Paging pagingFor(const Key& key) {
+  switch (key.last()) {
+    case scan::kLeft: return Paging::Left;
+    case scan::kRight: return Paging::Right;
+    default: return Paging::Onward;
+  }
+}
+
 class Lookup : public Correction {
  public:
   Lookup(Services& services, const LookupForm& form)
       : services_(services), console_(services.console), form_(form), state_(form.ledger.fields.size()) {}
 
-  Jump run() {
+  Leave run() {
     for (;;) {
       fullReset();
-      if (Next next = heading(); next != Next::GoOn) return jumpFor(next);
-      if (Next next = confirmField(services_, form_.ledger); next != Next::GoOn) return jumpFor(next);
-      found_ = false;
+      if (auto leave = heading()) return *leave;
+      if (auto leave = confirmField(services_, form_.ledger)) return *leave;
       file_ = std::make_unique<LedgerFile>(services_.directory, form_.ledger.record);
       current_ = 1;
-      Next next = browse();
-      if (next == Next::Again) {
-        console_.forceCapsLock();
-        continue;
-      }
-      return jumpFor(next);
+      if (auto leave = browse()) return *leave;
+      console_.forceCapsLock();  // no record of the year: the look-up starts again
     }
   }
 
@@ -48,21 +57,16 @@ class Lookup : public Correction {
   // The sum of one category over the looked-up year, from the records as
   // they stand in the file; the record on show is read back afterwards.
   void showYearTotal(std::size_t field) override {
-    const RecordNumber saved = current_;
-    const float sum = yearTotal(field);
-    showTotalBox(sum);
-    current_ = saved;
+    showTotalBox(yearTotal(field));
     file_->read(current_);
   }
 
  private:
-  enum class Search { Shown, PassedEnd, NotFound };
-
   float yearTotal(std::size_t field) {
     LedgerFile::ReadRun run(*file_);
     float sum = 0;
-    for (current_ = 1; current_ <= kMaxRecords; ++current_) {
-      file_->read(current_);
+    for (RecordNumber n = 1; n <= kMaxRecords; ++n) {
+      file_->read(n);
       const double year = file_->year();
       if (year == lookedUpYear_) sum = static_cast<float>(sum + file_->amount(field));
       if (year == 0) break;
@@ -73,13 +77,14 @@ class Lookup : public Correction {
   void fullReset() {
     file_.reset();
     state_ = AmountsState(form_.ledger.fields.size());
-    direction_ = Key{};
+    paging_ = Paging::Onward;
     found_ = false;
-    onShow_ = false;
     lookedUpYear_ = 0;
   }
 
-  Next heading() {
+  // The heading screen until its choice key 1, loaded afresh for key 2; a
+  // value when a leave code is typed.
+  std::optional<Leave> heading() {
     for (;;) {
       services_.loadScreen(form_.headingImage);
       drawMarker(console_, kMonthMarker, colour::kHeadingAwaited);
@@ -88,48 +93,47 @@ class Lookup : public Correction {
       float typed = console_.inputNumber();
       drawMarker(console_, kMonthMarker, colour::kHeadingDone);
       chirp(console_);
-      if (Next next = nextFor(escapeInNumber(typed, {})); next != Next::GoOn) return next;
+      if (auto leave = leaveCode(typed)) return leave;
       lookedUpYear_ = normaliseYear(typed);
       drawMarker(console_, kYearMarker, colour::kHeadingDone);
       console_.putCursor(kLookupYearField);
       console_.setColours(colour::kAnswer);
       console_.printNumber(lookedUpYear_);
-      if (Next next = headingChoice(console_); next != Next::Again) return next;
+      if (headingChoice(console_)) return std::nullopt;
     }
   }
 
-  // The paging key wait and what it leads to, until the look-up is left.
-  Next browse() {
-    Search found = search();
+  // The paging keys and what they lead to, until the look-up is left (a
+  // value) or no record of the year is found (none).
+  std::optional<Leave> browse() {
+    if (!search()) return std::nullopt;
     for (;;) {
-      if (found == Search::NotFound) return Next::Again;
       Key key = console_.waitKey();
-      direction_ = key;
+      paging_ = pagingFor(key);
       chirp(console_);
-      if (key.last() == scan::kLeft) {
-        --current_;
-        found = search();
-      } else if (key.last() == scan::kRight) {
-        ++current_;
-        found = search();
-      } else if (key.is("A") && onShow_) {
-        if (Next next = correct(); next != Next::GoOn) return next;
-        found = search();
+      if (paging_ != Paging::Onward) {
+        current_ += paging_ == Paging::Left ? -1 : 1;
+      } else if (key.is("A") && found_) {
+        if (auto leave = correct()) return leave;
       } else {
         flash(console_, {form_.wrongPagingKey, kMessageLine, colour::kPrompt, form_.wrongPagingKeyBlanks});
+        continue;
       }
+      if (!search()) return std::nullopt;
     }
   }
 
   // From the current record in the paging direction to the next record of
   // the looked-up year, turning at either end of the ledger. The records
   // after a message are read afresh: the file may have changed during it.
-  Search search() {
+  // False when a free slot comes before any record of the year: the ledger
+  // holds none. Onward past record 10000 nothing is shown, and the keys go on.
+  bool search() {
     LedgerFile::ReadRun run(*file_);
     for (;;) {
       if (current_ < 1) {
         current_ = 1;
-        direction_ = Key::character(scan::kRight);
+        paging_ = Paging::Right;
         flash(console_, {kLowestRecord, kMessageLine, colour::kFlash, form_.lowestBlanks});
         run.restart();
       }
@@ -137,32 +141,31 @@ class Lookup : public Correction {
       const double year = file_->year();
       if (year == 0 && !found_) {
         flash(console_, {kNotFound, kMessageLine, colour::kPrompt, 0});
-        return Search::NotFound;
+        return false;
       }
       if (year == 0) {
         flash(console_, {kHighestRecord, kMessageLine, colour::kFlash, form_.highestBlanks});
         run.restart();
-        direction_ = Key::character(scan::kLeft);
+        paging_ = Paging::Left;
         --current_;
         continue;
       }
       if (year == lookedUpYear_) {
         showRecord();
-        return Search::Shown;
+        return true;
       }
-      if (direction_.last() == scan::kLeft) {
-        --current_;
-      } else if (direction_.last() == scan::kRight) {
-        ++current_;
-      } else if (++current_ > kMaxRecords) {
-        return Search::PassedEnd;
+      switch (paging_) {
+        case Paging::Left: --current_; break;
+        case Paging::Right: ++current_; break;
+        case Paging::Onward:
+          if (++current_ > kMaxRecords) return true;
+          break;
       }
     }
   }
 
   void showRecord() {
     found_ = true;
-    onShow_ = true;
     const auto& fields = form_.ledger.fields;
     for (std::size_t k = 0; k < fields.size(); ++k)
       printAt(console_, fields[k].value, colour::kAmount, formatMoney(file_->amount(k), MoneyMask::Amount));
@@ -174,8 +177,9 @@ class Lookup : public Correction {
     printHeaderLine(console_, kPagingHeader, file_->month(), static_cast<float>(file_->year()));
   }
 
-  // The month and the amounts of the record on show, written back in place.
-  Next correct() {
+  // The month and the amounts of the record on show, written back in place;
+  // a value when the look-up is left.
+  std::optional<Leave> correct() {
     if (form_.headerBeforeMonthPrompt) printPagingHeader();
     printAt(console_, kMessageLine, colour::kPrompt, form_.monthPrompt);
     MonthName month = MonthName::stored("");
@@ -184,7 +188,7 @@ class Lookup : public Correction {
       console_.setColours(colour::kAnswer);
       std::string answer = console_.inputText();
       chirp(console_);
-      if (Next next = nextFor(escapeInText(answer)); next != Next::GoOn) return next;
+      if (auto leave = leaveCode(answer)) return leave;
       if (answer.empty()) {
         month = file_->month();
         break;
@@ -195,15 +199,15 @@ class Lookup : public Correction {
       }
       flash(console_, {kBadEntry, kMonthAnswer, colour::kFlash, 9});
     }
-    Decision decision = runAmountsForm(services_, form_.ledger, form_.amounts, state_, month,
-                                       static_cast<float>(file_->year()), this);
-    if (decision == Decision::Exit) return Next::Exit;
-    if (decision == Decision::Menu) return Next::Menu;
-    file_->set(MonthEntry{lookedUpYear_, month, state_.amounts, state_.total});
-    file_->write(current_);
-    if (decision == Decision::SaveAndExit) return Next::Menu;
+    const AmountsEnd end = runAmountsForm(services_, form_.ledger, form_.amounts, state_, month,
+                                          static_cast<float>(file_->year()), this);
+    if (end.save) {
+      file_->set(MonthEntry{lookedUpYear_, month, state_.amounts, state_.total});
+      file_->write(current_);
+    }
+    if (end.leave) return end.leave;
     state_.entryReset();
-    return Next::GoOn;
+    return std::nullopt;
   }
 
   void showTotalBox(float sum) {
@@ -223,14 +227,16 @@ class Lookup : public Correction {
   AmountsState state_;
   std::unique_ptr<LedgerFile> file_;
   RecordNumber current_ = 0;
-  Key direction_;
+  Paging paging_ = Paging::Onward;
   float lookedUpYear_ = 0;
+  // A record of the year has been shown since the year was typed: it is on
+  // show to be corrected, and a free slot is the end of the ledger rather
+  // than a year with no records.
   bool found_ = false;
-  bool onShow_ = false;  // a record of the year is on show to be corrected
 };
 
 }  // namespace
 
-Jump runLookup(Services& services, const LookupForm& form) { return Lookup(services, form).run(); }
+Leave runLookup(Services& services, const LookupForm& form) { return Lookup(services, form).run(); }
 
 }  // namespace hb

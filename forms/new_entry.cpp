@@ -15,67 +15,63 @@ class NewEntry {
   NewEntry(Services& services, const NewEntryForm& form)
       : services_(services), console_(services.console), form_(form) {}
 
-  Jump run() {
+  Leave run() {
     for (;;) {
       // Every month starts from cleared working values: the full reset after
       // a save with S (income) and the entry reset (expenses) come to the same.
       AmountsState state(form_.ledger.fields.size());
-      if (Next next = heading(); next != Next::GoOn) return jumpFor(next);
-      if (Next next = confirmField(services_, form_.ledger); next != Next::GoOn) return jumpFor(next);
-      Decision decision =
-          runAmountsForm(services_, form_.ledger, form_.amounts, state, month_, year_, nullptr);
-      if (decision == Decision::Exit) return Jump::Exit;
-      if (decision == Decision::Menu) return Jump::MainMenu;
-      if (!save(state)) return Jump::MainMenu;
-      if (decision == Decision::SaveAndExit) return Jump::MainMenu;
+      if (auto leave = heading()) return *leave;
+      if (auto leave = confirmField(services_, form_.ledger)) return *leave;
+      const AmountsEnd end = runAmountsForm(services_, form_.ledger, form_.amounts, state, month_, year_, nullptr);
+      if (end.save && !save(state)) return Leave::MainMenu;
+      if (end.leave) return *end.leave;
       console_.forceCapsLock();
     }
   }
 
  private:
-  // The heading screen until its choice key 1; Again never leaves it.
-  Next heading() {
-    for (;;) {
+  // The heading screen until its choice key 1, loaded afresh for key 2; a
+  // value when a leave code is typed.
+  std::optional<Leave> heading() {
+    do {
       services_.loadScreen(form_.headingImage);
-      Next next = askMonth();
-      if (next == Next::Again) continue;
-      if (next != Next::GoOn) return next;
-      if (next = askYear(); next != Next::GoOn) return next;
-      next = headingChoice(console_);
-      if (next != Next::Again) return next;
-    }
+      if (auto leave = askMonth()) return leave;
+      if (auto leave = askYear()) return leave;
+    } while (!headingChoice(console_));
+    return std::nullopt;
   }
 
-  Next askMonth() {
+  std::optional<Leave> askMonth() {
     for (;;) {
       drawMarker(console_, kMonthMarker, colour::kHeadingAwaited);
       console_.putCursor(kMonthField);
       console_.setColours(colour::kPrompt);
       std::string answer = console_.inputText();
       chirp(console_);
-      if (Next next = nextFor(escapeInText(answer)); next != Next::GoOn) return next;
+      if (auto leave = leaveCode(answer)) return leave;
       if (auto month = MonthName::fromCode(answer)) {
         month_ = *month;
         break;
       }
       flash(console_, {kBadEntry, kMonthField, colour::kFlash, form_.badMonthBlanks});
-      if (form_.badMonthReloadsHeading) return Next::Again;
+      // Loaded afresh, the heading shows its month field empty again.
+      if (form_.badMonthReloadsHeading) services_.loadScreen(form_.headingImage);
     }
     drawMarker(console_, kMonthMarker, colour::kHeadingDone);
     drawMarker(console_, kYearMarker, colour::kHeadingAwaited);
     printAt(console_, kMonthField, colour::kAnswer, form_.header.monthAsWord ? month_.word() : month_.text());
-    return Next::GoOn;
+    return std::nullopt;
   }
 
   // A year of 0 (an empty answer reads as 0) would be saved as a free slot
   // and lost to the next save, so it is refused like a bad month.
-  Next askYear() {
+  std::optional<Leave> askYear() {
     for (;;) {
       console_.putCursor(kNewYearField);
       console_.setColours(colour::kPrompt);
       float typed = console_.inputNumber();
       chirp(console_);
-      if (Next next = nextFor(escapeInNumber(typed, {})); next != Next::GoOn) return next;
+      if (auto leave = leaveCode(typed)) return leave;
       year_ = normaliseYear(typed);
       if (year_ != 0) break;
       flash(console_, {kBadEntry, kNewYearField, colour::kFlash, form_.badMonthBlanks});
@@ -84,7 +80,7 @@ class NewEntry {
     console_.putCursor(kNewYearField);
     console_.setColours(colour::kAnswer);
     console_.printNumber(year_);
-    return Next::GoOn;
+    return std::nullopt;
   }
 
   // Opens the file, writes the month into the first free slot and closes it.
@@ -109,6 +105,6 @@ class NewEntry {
 
 }  // namespace
 
-Jump runNewEntry(Services& services, const NewEntryForm& form) { return NewEntry(services, form).run(); }
+Leave runNewEntry(Services& services, const NewEntryForm& form) { return NewEntry(services, form).run(); }
 
 }  // namespace hb

@@ -35,20 +35,24 @@ TEST(YearNormalisation, TableYearsBecomeFourDigitsOthersStay) {
 }
 
 TEST(EscapeCodes, AreHonouredOnlyWhereTheFieldTakesThem) {
-  EXPECT_EQ(escapeInText("1111"), Escape::Quit);
-  EXPECT_EQ(escapeInText("2222"), Escape::Menu);
+  EXPECT_EQ(leaveCode("1111"), Leave::Program);
+  EXPECT_EQ(leaveCode("2222"), Leave::MainMenu);
   for (const char* other : {"3333", "4444", "1111 ", "01111", "1111.0", ""})
-    EXPECT_EQ(escapeInText(other), Escape::None) << other;
+    EXPECT_EQ(leaveCode(other), std::nullopt) << other;
 
+  // The leave codes count in every number field, the others only where the
+  // field takes them.
   const NumberField year{}, firstAmount{}, laterAmount{.back = true}, correction{.back = true, .total = true};
-  EXPECT_EQ(escapeInNumber(1111, year), Escape::Quit);
-  EXPECT_EQ(escapeInNumber(2222, firstAmount), Escape::Menu);
-  EXPECT_EQ(escapeInNumber(3333, year), Escape::None);
-  EXPECT_EQ(escapeInNumber(3333, firstAmount), Escape::None);
-  EXPECT_EQ(escapeInNumber(3333, laterAmount), Escape::Back);
-  EXPECT_EQ(escapeInNumber(4444, laterAmount), Escape::None);
-  EXPECT_EQ(escapeInNumber(4444, correction), Escape::Total);
-  EXPECT_EQ(escapeInNumber(1111.5f, year), Escape::None);
+  EXPECT_EQ(leaveCode(1111.0f), Leave::Program);
+  EXPECT_EQ(leaveCode(2222.0f), Leave::MainMenu);
+  EXPECT_EQ(leaveCode(3333.0f), std::nullopt);
+  EXPECT_EQ(fieldCode(3333, year), FieldCode::None);
+  EXPECT_EQ(fieldCode(3333, firstAmount), FieldCode::None);
+  EXPECT_EQ(fieldCode(3333, laterAmount), FieldCode::Back);
+  EXPECT_EQ(fieldCode(4444, laterAmount), FieldCode::None);
+  EXPECT_EQ(fieldCode(4444, correction), FieldCode::Total);
+  EXPECT_EQ(leaveCode(1111.5f), std::nullopt);
+  EXPECT_EQ(fieldCode(1111, correction), FieldCode::None);
 }
 
 struct RuleCase {
