@@ -38,15 +38,14 @@ class AmountsForm {
     std::size_t k = 0;
     enterField(k);
     for (;;) {
-      float answer = readAnswer(k);
-      chirp(console_);
-      if (auto leave = leaveCode(answer)) return leave;
-      if (fieldCode(answer, NumberField{.back = k > 0}) == FieldCode::Back) {
+      const Answer<float> answer = answered(console_, readAnswer(k));
+      if (answer.leave) return answer.leave;
+      if (fieldCode(answer.value, NumberField{.back = k > 0}) == FieldCode::Back) {
         leaveBackwards(k);
         --k;
         continue;
       }
-      accept(k, answer);
+      accept(k, answer.value);
       if (k + 1 == fieldCount()) break;
       enterField(++k);
     }
@@ -67,9 +66,7 @@ class AmountsForm {
   // chirp.
   float readAnswer(std::size_t k) {
     for (;;) {
-      console_.putCursor(kMessageLine);
-      console_.setColours(colour::kAnswer);
-      float answer = console_.inputNumber();
+      const float answer = readNumber(console_, {kMessageLine, colour::kAnswer});
       if (!correction_) return answer;
       state_.selector = static_cast<int>(k) + 1;
       if (fieldCode(answer, NumberField{.total = true}) != FieldCode::Total) return answer;

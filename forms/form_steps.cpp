@@ -4,6 +4,27 @@
 
 namespace hb {
 
+namespace {
+
+void putCursorAt(Console& console, AnswerField field) {
+  console.putCursor(field.at);
+  console.setColours(field.colours);
+}
+
+}  // namespace
+
+Answer<std::string> askText(Console& console, AnswerField field) {
+  putCursorAt(console, field);
+  return answered(console, console.inputText());
+}
+
+float readNumber(Console& console, AnswerField field) {
+  putCursorAt(console, field);
+  return console.inputNumber();
+}
+
+Answer<float> askNumber(Console& console, AnswerField field) { return answered(console, readNumber(console, field)); }
+
 bool headingChoice(Console& console) {
   for (const Marker& m : kChoiceMarkers) drawMarker(console, m, colour::kHeadingAwaited);
   for (;;) {
@@ -21,12 +42,9 @@ std::optional<Leave> confirmField(Services& services, const Ledger& ledger) {
   Console& console = services.console;
   services.loadScreen(ledger.instructionImage);
   for (;;) {
-    console.putCursor(kConfirmField);
-    console.setColours(colour::kHidden);
-    std::string line = console.inputLine();
-    chirp(console);
-    if (auto leave = leaveCode(line)) return leave;
-    if (line.empty()) {
+    const Answer<std::string> line = askText(console, {kConfirmField, colour::kHidden});
+    if (line.leave) return line.leave;
+    if (line.value.empty()) {
       services.loadScreen(ledger.amountsImage);
       return std::nullopt;
     }

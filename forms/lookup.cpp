@@ -88,13 +88,11 @@ class Lookup : public Correction {
     for (;;) {
       services_.loadScreen(form_.headingImage);
       drawMarker(console_, kMonthMarker, colour::kHeadingAwaited);
-      console_.putCursor(kLookupYearField);
-      console_.setColours(colour::kPrompt);
-      float typed = console_.inputNumber();
-      drawMarker(console_, kMonthMarker, colour::kHeadingDone);
-      chirp(console_);
-      if (auto leave = leaveCode(typed)) return leave;
-      lookedUpYear_ = normaliseYear(typed);
+      const float typed = readNumber(console_, {kLookupYearField, colour::kPrompt});
+      drawMarker(console_, kMonthMarker, colour::kHeadingDone);  // done before the chirp
+      const Answer<float> year = answered(console_, typed);
+      if (year.leave) return year.leave;
+      lookedUpYear_ = normaliseYear(year.value);
       drawMarker(console_, kYearMarker, colour::kHeadingDone);
       console_.putCursor(kLookupYearField);
       console_.setColours(colour::kAnswer);
@@ -184,16 +182,13 @@ class Lookup : public Correction {
     printAt(console_, kMessageLine, colour::kPrompt, form_.monthPrompt);
     MonthName month = MonthName::stored("");
     for (;;) {
-      console_.putCursor(kMonthAnswer);
-      console_.setColours(colour::kAnswer);
-      std::string answer = console_.inputText();
-      chirp(console_);
-      if (auto leave = leaveCode(answer)) return leave;
-      if (answer.empty()) {
+      const Answer<std::string> answer = askText(console_, {kMonthAnswer, colour::kAnswer});
+      if (answer.leave) return answer.leave;
+      if (answer.value.empty()) {
         month = file_->month();
         break;
       }
-      if (auto word = MonthName::fromWord(answer)) {
+      if (auto word = MonthName::fromWord(answer.value)) {
         month = *word;
         break;
       }

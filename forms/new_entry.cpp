@@ -44,12 +44,9 @@ class NewEntry {
   std::optional<Leave> askMonth() {
     for (;;) {
       drawMarker(console_, kMonthMarker, colour::kHeadingAwaited);
-      console_.putCursor(kMonthField);
-      console_.setColours(colour::kPrompt);
-      std::string answer = console_.inputText();
-      chirp(console_);
-      if (auto leave = leaveCode(answer)) return leave;
-      if (auto month = MonthName::fromCode(answer)) {
+      const Answer<std::string> answer = askText(console_, {kMonthField, colour::kPrompt});
+      if (answer.leave) return answer.leave;
+      if (auto month = MonthName::fromCode(answer.value)) {
         month_ = *month;
         break;
       }
@@ -67,12 +64,9 @@ class NewEntry {
   // and lost to the next save, so it is refused like a bad month.
   std::optional<Leave> askYear() {
     for (;;) {
-      console_.putCursor(kNewYearField);
-      console_.setColours(colour::kPrompt);
-      float typed = console_.inputNumber();
-      chirp(console_);
-      if (auto leave = leaveCode(typed)) return leave;
-      year_ = normaliseYear(typed);
+      const Answer<float> typed = askNumber(console_, {kNewYearField, colour::kPrompt});
+      if (typed.leave) return typed.leave;
+      year_ = normaliseYear(typed.value);
       if (year_ != 0) break;
       flash(console_, {kBadEntry, kNewYearField, colour::kFlash, form_.badMonthBlanks});
     }
