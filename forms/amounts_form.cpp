@@ -33,7 +33,7 @@ class AmountsForm {
 
   // One pass over the fields; a value only when the form is left.
   std::optional<Leave> enterAllFields() {
-    if (rules_.blanksAtStart > 0) blankOut(console_, kMessageLine, rules_.blanksAtStart);
+    if (rules_.blanksAtStart > 0) blankOut(console_, kMessageLine.at, rules_.blanksAtStart);
     if (rules_.headerAtStart) printHeader();
     std::size_t k = 0;
     enterField(k);
@@ -49,7 +49,7 @@ class AmountsForm {
       if (k + 1 == fieldCount()) break;
       enterField(++k);
     }
-    if (rules_.blanksAfterLastField > 0) blankOut(console_, kMessageLine, rules_.blanksAfterLastField);
+    if (rules_.blanksAfterLastField > 0) blankOut(console_, kMessageLine.at, rules_.blanksAfterLastField);
     return std::nullopt;
   }
 
@@ -58,7 +58,7 @@ class AmountsForm {
   void enterField(std::size_t k) {
     drawMarker(console_, ledger_.fields[k].marker, colour::kFormAwaited);
     if (k == 0 && rules_.headerOnFirstField) printHeader();
-    if (int blanks = rules_.blanksBeforeField[k]; blanks > 0) blankOut(console_, kMessageLine, blanks);
+    if (int blanks = rules_.blanksBeforeField[k]; blanks > 0) blankOut(console_, kMessageLine.at, blanks);
   }
 
   // The answer typed at the message line. In a correction the total code
@@ -66,7 +66,7 @@ class AmountsForm {
   // chirp.
   float readAnswer(std::size_t k) {
     for (;;) {
-      const float answer = readNumber(console_, {kMessageLine, colour::kAnswer});
+      const float answer = readNumber(console_, {kMessageLine.at, colour::kAnswer});
       if (!correction_) return answer;
       state_.selector = static_cast<int>(k) + 1;
       if (fieldCode(answer, NumberField{.total = true}) != FieldCode::Total) return answer;
@@ -78,7 +78,7 @@ class AmountsForm {
   // The back code: the field keeps its amount and is asked again in order.
   void leaveBackwards(std::size_t k) {
     if (rules_.backBlanks > 0 && (!rules_.backBlanksOnlyFromSecond || k == 1))
-      blankOut(console_, kMessageLine, rules_.backBlanks, colour::kAnswer);
+      blankOut(console_, kMessageLine.at, rules_.backBlanks, colour::kAnswer);
     drawMarker(console_, ledger_.fields[k].marker, colour::kFormDone);
     if (rules_.backEntersFieldAgain)
       enterField(k - 1);
@@ -109,11 +109,12 @@ class AmountsForm {
     const std::size_t split = std::min(ledger_.firstPartial, fieldCount());
     const float first = partialSum(0, split);
     state_.total = split < fieldCount() ? first + partialSum(split, fieldCount()) : first;
-    if (rules_.totalBlanks > 0) blankOut(console_, rules_.totalBlanksAt, rules_.totalBlanks, colour::kHidden);
+    if (const CellRun& blanks = rules_.totalBlanks; blanks.width > 0)
+      blankOut(console_, blanks.at, blanks.width, colour::kHidden);
     printAt(console_, ledger_.totalAt, ledger_.totalColours, formatMoney(state_.total, MoneyMask::Total));
   }
 
-  void printPrompt() { printAt(console_, kMessageLine, colour::kPrompt, rules_.decision.prompt); }
+  void printPrompt() { printAt(console_, kMessageLine.at, colour::kPrompt, rules_.decision.prompt); }
 
   // S, E or R; every other key is refused with the form's error text.
   char decide() {
@@ -124,13 +125,13 @@ class AmountsForm {
       if (d.redrawnEachPoll) printPrompt();
       Key key = console_.waitKey();
       chirp(console_);
-      if (d.blanksAfterKey > 0) blankOut(console_, kMessageLine, d.blanksAfterKey);
+      if (d.blanksAfterKey > 0) blankOut(console_, kMessageLine.at, d.blanksAfterKey);
       if (key.is("S") || key.is("E") || key.is("R")) return key.plain();
       console_.beep();
-      if (d.blanksBeforeError > 0) blankOut(console_, kMessageLine, d.blanksBeforeError);
-      printAt(console_, kMessageLine, colour::kFlash, d.error);
+      if (d.blanksBeforeError > 0) blankOut(console_, kMessageLine.at, d.blanksBeforeError);
+      printAt(console_, kMessageLine.at, colour::kFlash, d.error);
       console_.waitSeconds(2);
-      if (d.blanksAfterError > 0) blankOut(console_, kMessageLine, d.blanksAfterError);
+      if (d.blanksAfterError > 0) blankOut(console_, kMessageLine.at, d.blanksAfterError);
       if (!d.redrawnEachPoll) printPrompt();
     }
   }

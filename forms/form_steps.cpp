@@ -42,7 +42,7 @@ std::optional<Leave> confirmField(Services& services, const Ledger& ledger) {
   Console& console = services.console;
   services.loadScreen(ledger.instructionImage);
   for (;;) {
-    const Answer<std::string> line = askText(console, {kConfirmField, colour::kHidden});
+    const Answer<std::string> line = askText(console, {kConfirmField.at, colour::kHidden});
     if (line.leave) return line.leave;
     if (line.value.empty()) {
       services.loadScreen(ledger.amountsImage);
@@ -62,7 +62,7 @@ std::string headerLine(const HeaderLine& form, const MonthName& month, float yea
 }
 
 void printHeaderLine(Console& console, const HeaderLine& form, const MonthName& month, float year) {
-  printAt(console, kHeaderLineAt, colour::kFormDone, headerLine(form, month, year));
+  printAt(console, kHeaderLine.at, colour::kFormDone, headerLine(form, month, year));
 }
 
 }  // namespace hb

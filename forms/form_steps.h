@@ -43,14 +43,6 @@ Answer<T> answered(Console& console, T value) {
   return {std::move(value), leave};
 }
 
-inline constexpr Marker kMonthMarker{"T", {10, 19}};
-inline constexpr Marker kYearMarker{"T", {12, 19}};
-inline constexpr Marker kChoiceMarkers[] = {{"P", {16, 19}}, {"P", {18, 19}}};
-inline constexpr Position kMonthField{14, 28};
-inline constexpr Position kNewYearField{14, 52};
-inline constexpr Position kLookupYearField{14, 27};
-inline constexpr Position kConfirmField{3, 5};
-
 inline constexpr std::string_view kBadEntry = "BAD ENTRY";
 
 // Draws "P" twice and waits for key 1 (true: go on) or 2 (false: the

@@ -15,9 +15,6 @@ constexpr std::string_view kLowestRecord = "    We have reached the lowest recor
 constexpr std::string_view kHighestRecord = "    We have reached the highest record";
 constexpr std::string_view kNotFound = " No such record could be found, sorry!";
 constexpr std::string_view kTotalBoxPrompt = " PRESS ANY KEY TO RESUME PROGRAM!  ";
-constexpr Position kTotalBoxAt{5, 27};
-constexpr Position kTotalBoxPromptAt{5, 40};
-constexpr int kTotalBoxWidth = 48;
 // While paging, the header line shows the record as stored.
 constexpr HeaderLine kPagingHeader{"", false, "  ", ""};
 
@@ -88,13 +85,13 @@ class Lookup : public Correction {
     for (;;) {
       services_.loadScreen(form_.headingImage);
       drawMarker(console_, kMonthMarker, colour::kHeadingAwaited);
-      const float typed = readNumber(console_, {kLookupYearField, colour::kPrompt});
+      const float typed = readNumber(console_, {kLookupYearField.at, colour::kPrompt});
       drawMarker(console_, kMonthMarker, colour::kHeadingDone);  // done before the chirp
       const Answer<float> year = answered(console_, typed);
       if (year.leave) return year.leave;
       lookedUpYear_ = normaliseYear(year.value);
       drawMarker(console_, kYearMarker, colour::kHeadingDone);
-      console_.putCursor(kLookupYearField);
+      console_.putCursor(kLookupYearField.at);
       console_.setColours(colour::kAnswer);
       console_.printNumber(lookedUpYear_);
       if (headingChoice(console_)) return std::nullopt;
@@ -114,7 +111,7 @@ class Lookup : public Correction {
       } else if (key.is("A") && found_) {
         if (auto leave = correct()) return leave;
       } else {
-        flash(console_, {form_.wrongPagingKey, kMessageLine, colour::kPrompt, form_.wrongPagingKeyBlanks});
+        flash(console_, {form_.wrongPagingKey, kMessageLine.at, colour::kPrompt, form_.wrongPagingKeyBlanks});
         continue;
       }
       if (!search()) return std::nullopt;
@@ -132,17 +129,17 @@ class Lookup : public Correction {
       if (current_ < 1) {
         current_ = 1;
         paging_ = Paging::Right;
-        flash(console_, {kLowestRecord, kMessageLine, colour::kFlash, form_.lowestBlanks});
+        flash(console_, {kLowestRecord, kMessageLine.at, colour::kFlash, form_.lowestBlanks});
         run.restart();
       }
       file_->read(current_);
       const double year = file_->year();
       if (year == 0 && !found_) {
-        flash(console_, {kNotFound, kMessageLine, colour::kPrompt, 0});
+        flash(console_, {kNotFound, kMessageLine.at, colour::kPrompt, 0});
         return false;
       }
       if (year == 0) {
-        flash(console_, {kHighestRecord, kMessageLine, colour::kFlash, form_.highestBlanks});
+        flash(console_, {kHighestRecord, kMessageLine.at, colour::kFlash, form_.highestBlanks});
         run.restart();
         paging_ = Paging::Left;
         --current_;
@@ -179,10 +176,10 @@ class Lookup : public Correction {
   // a value when the look-up is left.
   std::optional<Leave> correct() {
     if (form_.headerBeforeMonthPrompt) printPagingHeader();
-    printAt(console_, kMessageLine, colour::kPrompt, form_.monthPrompt);
+    printAt(console_, kMessageLine.at, colour::kPrompt, form_.monthPrompt);
     MonthName month = MonthName::stored("");
     for (;;) {
-      const Answer<std::string> answer = askText(console_, {kMonthAnswer, colour::kAnswer});
+      const Answer<std::string> answer = askText(console_, {kMonthAnswer.at, colour::kAnswer});
       if (answer.leave) return answer.leave;
       if (answer.value.empty()) {
         month = file_->month();
@@ -192,7 +189,7 @@ class Lookup : public Correction {
         month = *word;
         break;
       }
-      flash(console_, {kBadEntry, kMonthAnswer, colour::kFlash, 9});
+      flash(console_, {kBadEntry, kMonthAnswer.at, colour::kFlash, 9});
     }
     const AmountsEnd end = runAmountsForm(services_, form_.ledger, form_.amounts, state_, month,
                                           static_cast<float>(file_->year()), this);
@@ -206,14 +203,14 @@ class Lookup : public Correction {
   }
 
   void showTotalBox(float sum) {
-    console_.putCursor(kTotalBoxAt);
+    console_.putCursor(kTotalBox.at);
     console_.setColours(colour::kTotalBox);
     console_.setBorder(colour::kTotalBoxBorder);
     printMoney(console_, sum, MoneyMask::Box);
     console_.putCursor(kTotalBoxPromptAt);
     console_.print(kTotalBoxPrompt);
     console_.waitKey();
-    blankOut(console_, kTotalBoxAt, kTotalBoxWidth, colour::kPrompt);
+    blankOut(console_, kTotalBox.at, kTotalBox.width, colour::kPrompt);
   }
 
   Services& services_;

@@ -44,19 +44,19 @@ class NewEntry {
   std::optional<Leave> askMonth() {
     for (;;) {
       drawMarker(console_, kMonthMarker, colour::kHeadingAwaited);
-      const Answer<std::string> answer = askText(console_, {kMonthField, colour::kPrompt});
+      const Answer<std::string> answer = askText(console_, {kMonthField.at, colour::kPrompt});
       if (answer.leave) return answer.leave;
       if (auto month = MonthName::fromCode(answer.value)) {
         month_ = *month;
         break;
       }
-      flash(console_, {kBadEntry, kMonthField, colour::kFlash, form_.badMonthBlanks});
+      flash(console_, {kBadEntry, kMonthField.at, colour::kFlash, form_.badMonthBlanks});
       // Loaded afresh, the heading shows its month field empty again.
       if (form_.badMonthReloadsHeading) services_.loadScreen(form_.headingImage);
     }
     drawMarker(console_, kMonthMarker, colour::kHeadingDone);
     drawMarker(console_, kYearMarker, colour::kHeadingAwaited);
-    printAt(console_, kMonthField, colour::kAnswer, form_.header.monthAsWord ? month_.word() : month_.text());
+    printAt(console_, kMonthField.at, colour::kAnswer, form_.header.monthAsWord ? month_.word() : month_.text());
     return std::nullopt;
   }
 
@@ -64,14 +64,14 @@ class NewEntry {
   // and lost to the next save, so it is refused like a bad month.
   std::optional<Leave> askYear() {
     for (;;) {
-      const Answer<float> typed = askNumber(console_, {kNewYearField, colour::kPrompt});
+      const Answer<float> typed = askNumber(console_, {kNewYearField.at, colour::kPrompt});
       if (typed.leave) return typed.leave;
       year_ = normaliseYear(typed.value);
       if (year_ != 0) break;
-      flash(console_, {kBadEntry, kNewYearField, colour::kFlash, form_.badMonthBlanks});
+      flash(console_, {kBadEntry, kNewYearField.at, colour::kFlash, form_.badMonthBlanks});
     }
     drawMarker(console_, kYearMarker, colour::kHeadingDone);
-    console_.putCursor(kNewYearField);
+    console_.putCursor(kNewYearField.at);
     console_.setColours(colour::kAnswer);
     console_.printNumber(year_);
     return std::nullopt;
@@ -86,7 +86,7 @@ class NewEntry {
       LedgerFile file(services_.directory, form_.ledger.record);
       saved = file.add(MonthEntry{year_, month_, state.amounts, state.total}).has_value();
     }
-    if (!saved) flash(console_, {kLedgerFull, kMessageLine, colour::kFlash, static_cast<int>(kLedgerFull.size())});
+    if (!saved) flash(console_, {kLedgerFull, kMessageLine.at, colour::kFlash, static_cast<int>(kLedgerFull.size())});
     return saved;
   }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "expense/expense_ledger.h"
+#include "forms/cells.h"
 #include "forms/conventions.h"
 #include "forms/form_engine.h"
 #include "income/income_ledger.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kOpeningScreens = {"ADVER.001", "ADVER.002", "ADVER.003", "ADVER.004",
                                                              "ADVER.005"};
-constexpr Position kDateAt{4, 62};
 
 // A ledger menu: the main menu key that leads to it, its screen, and the
 // forms its keys 3 and 4 run.
@@ -65,7 +65,7 @@ Leave mainMenu(Services& s) {
   Console& console = s.console;
   console.forceCapsLock();
   s.loadScreen("VELM.002");
-  printAt(console, kDateAt, colour::kDate, console.currentDate());
+  printAt(console, kMenuDate.at, colour::kDate, console.currentDate());
   for (;;) {
     Key key = console.waitKey();
     chirp(console);

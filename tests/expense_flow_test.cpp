@@ -139,7 +139,7 @@ TEST_F(ExpenseTest, BackCodeCrossesTheColumnsAndReturnsToFieldOneWithTheHeader) 
     EXPECT_EQ(shownAmount(9), "$      9.00");
     EXPECT_EQ(shownAmount(10), "$     10.00");
     // Back to field 1 from field 2: the header line is printed again.
-    console.putCursor(kHeaderLineAt);
+    console.putCursor(kHeaderLine.at);
     console.print("overwritten");
     for (int i = 0; i < 8; ++i) typeAmounts({"3333"});  // 11 back to 3
     typeAmounts({"3333", "3333"});                       // 3 to 2, 2 to 1
@@ -277,7 +277,7 @@ TEST_F(ExpenseCorrectionTest, BackCodeMovesOnlyTheMarkersAndTheDecisionRedrawsIt
   keys.typeLine("MAY");
   typeAmounts({"1"});
   keys.then([&] {
-    console.putCursor(kHeaderLineAt);
+    console.putCursor(kHeaderLine.at);
     console.print("overwritten");
     console.putCursor({5, 40});
     console.print("kept");
