@@ -82,13 +82,10 @@ TEST_F(ExpenseTest, TheTotalIsTwoPartialSumsInSinglePrecision) {
   typeAmounts({"16777216", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4",
                "1", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4"});
   keys.type("E");
-  keys.then([] {});
   EXPECT_FALSE(runProgram());
-  float first = 16777216.0f;
-  for (int i = 0; i < 7; ++i) first += 0.4f;
-  float second = 1.0f;
-  for (int i = 0; i < 8; ++i) second += 0.4f;
-  EXPECT_EQ(storedTotal(1), static_cast<double>(first + second));
+  // The first eight come to 16777216, each 0.4 lost, the other nine to
+  // 4.2000003; one running sum would lose the 1 and every 0.4.
+  EXPECT_EQ(storedTotal(1), 16777220);
 }
 
 TEST_F(ExpenseTest, ABadMonthCodeIsAskedAgainOnTheSameScreen) {
@@ -115,7 +112,6 @@ TEST_F(ExpenseTest, RedoKeepsAmountsAndTheExactNegativeClears) {
     typeEnters(14);
     keys.type("E");
   });
-  keys.then([] {});
   EXPECT_FALSE(runProgram());
   EXPECT_EQ(storedAmount(1, 1), 100);
   EXPECT_EQ(storedAmount(1, 2), 0);
@@ -261,7 +257,6 @@ TEST_F(ExpenseCorrectionTest, LaterPassesWorkFromTheAmountTheFieldEndedWith) {
     typeEnters(15);
     keys.type("E");
   });
-  keys.then([] {});
   EXPECT_FALSE(runProgram());
   EXPECT_EQ(storedAmount(1, 2), 0);
   EXPECT_EQ(storedAmount(1, 8), 130);

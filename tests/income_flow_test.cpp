@@ -184,7 +184,6 @@ TEST_F(IncomeTest, RedoKeepsTheAmountsAndEnterKeepsEachOne) {
   keys.type("R");
   typeAmounts({"", "7", "-1"});
   keys.type("S");
-  keys.then([] {});
   EXPECT_FALSE(runProgram());
   EXPECT_EQ(storedAmount(1, 1), 10);
   EXPECT_EQ(storedAmount(1, 2), 7);
