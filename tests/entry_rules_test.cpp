@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/entry_rules.h"
+#include "tests/support/table_test.h"
 
 namespace hb {
 namespace {
@@ -35,23 +36,24 @@ TEST(YearNormalisation, TableYearsBecomeFourDigitsOthersStay) {
 }
 
 TEST(EscapeCodes, AreHonouredOnlyWhereTheFieldTakesThem) {
-  EXPECT_EQ(leaveCode("1111"), Leave::Program);
-  EXPECT_EQ(leaveCode("2222"), Leave::MainMenu);
-  for (const char* other : {"3333", "4444", "1111 ", "01111", "1111.0", ""})
-    EXPECT_EQ(leaveCode(other), std::nullopt) << other;
+  using test::expectResultMatches;
+  using Leaves = std::optional<Leave>;
+  expectResultMatches<std::string_view, Leaves>(
+      {{"1111", Leave::Program}, {"2222", Leave::MainMenu}, {"3333", std::nullopt}, {"4444", std::nullopt},
+       {"1111 ", std::nullopt}, {"01111", std::nullopt}, {"1111.0", std::nullopt}, {"", std::nullopt}},
+      [](std::string_view answer) { return leaveCode(answer); });
 
   // The leave codes count in every number field, the others only where the
   // field takes them.
+  expectResultMatches<float, Leaves>(
+      {{1111, Leave::Program}, {2222, Leave::MainMenu}, {3333, std::nullopt}, {1111.5f, std::nullopt}},
+      [](float value) { return leaveCode(value); });
   const NumberField year{}, firstAmount{}, laterAmount{.back = true}, correction{.back = true, .total = true};
-  EXPECT_EQ(leaveCode(1111.0f), Leave::Program);
-  EXPECT_EQ(leaveCode(2222.0f), Leave::MainMenu);
-  EXPECT_EQ(leaveCode(3333.0f), std::nullopt);
   EXPECT_EQ(fieldCode(3333, year), FieldCode::None);
   EXPECT_EQ(fieldCode(3333, firstAmount), FieldCode::None);
   EXPECT_EQ(fieldCode(3333, laterAmount), FieldCode::Back);
   EXPECT_EQ(fieldCode(4444, laterAmount), FieldCode::None);
   EXPECT_EQ(fieldCode(4444, correction), FieldCode::Total);
-  EXPECT_EQ(leaveCode(1111.5f), std::nullopt);
   EXPECT_EQ(fieldCode(1111, correction), FieldCode::None);
 }
 
