@@ -148,7 +148,7 @@ class AmountsForm {
 }  // namespace
 
 AmountsEnd runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
-                        AmountsState& state, const MonthName& month, float year, Correction* correction) {
+                          AmountsState& state, const MonthName& month, float year, Correction* correction) {
   return AmountsForm(services, ledger, rules, state, month, year, correction).run();
 }
 

@@ -37,12 +37,12 @@ class Correction {
 // the main menu; a leave code typed into a field leaves with nothing saved.
 struct AmountsEnd {
   bool save = false;
-  std::optional<Leave> leave;  // none: the form is taken up again after the save
+  std::optional<Leave> leave;  // none: the form that ran it goes on after the save
 };
 
 // Runs the amounts form until the user saves or leaves; R goes round again
 // with every amount and remembered amount kept.
 AmountsEnd runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
-                        AmountsState& state, const MonthName& month, float year, Correction* correction);
+                          AmountsState& state, const MonthName& month, float year, Correction* correction);
 
 }  // namespace hb
