@@ -37,7 +37,6 @@ TEST_F(ShellTest, StartsWithTheOpeningScreensAndAKeyTypedEarlyEndsTheWait) {
 
 TEST_F(ShellTest, OpeningScreensBeepFourTimesThenToneThenChirp) {
   keys.type("x");
-  keys.then([] {});
   runProgram();
   const auto& sounds = keys.sounds();
   using enum Sound::Kind;

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records/ledger_file.h"
 #include "console/page.h"
+#include "forms/form.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/fixture.h"
 
@@ -24,15 +24,17 @@ namespace hb::e2e {
 
 using test::StoredMonth;
 
-// What the tests need of a ledger's menus, form and file.
+// What the tests need of a ledger's menus, form and file; the cells and the
+// layout are the ledger's own tables.
 struct LedgerScreens {
   const char* name;
   std::string_view mainMenuKey;
-  const RecordLayout& layout;
-  Position total;  // where the amounts form shows the total
-  Position (*amountCell)(int k);  // where amount k (from 1) shows
-  Position amount(int k) const { return amountCell(k); }
-  std::string fileName() const { return std::string(layout.fileName); }
+  const Ledger& ledger;
+  const RecordLayout& layout() const { return ledger.record; }
+  // Where the amounts form shows the total, and amount k (from 1).
+  Position total() const { return ledger.totalAt; }
+  Position amount(int k) const { return ledger.fields[static_cast<std::size_t>(k - 1)].value; }
+  std::string fileName() const { return std::string(layout().fileName); }
 };
 extern const LedgerScreens kIncome;
 extern const LedgerScreens kExpense;

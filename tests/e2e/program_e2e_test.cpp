@@ -63,8 +63,8 @@ TEST_P(NewMonths, SSavesAndStartsTheNextMonthESavesAndGoesToTheMainMenu) {
   app.openNewMonth(ledger, c.first.code, c.first.year);
   typeAll(app, c.first.amounts);
   ASSERT_TRUE(app.expectText(c.first.header, 3, 29));
-  app.expectText(c.first.total, ledger.total);
-  EXPECT_EQ(app.lookAt(ledger.total.row, ledger.total.col), (CellLook{c.totalColour, "48;5;19"}));
+  app.expectText(c.first.total, ledger.total());
+  EXPECT_EQ(app.lookAt(ledger.total().row, ledger.total().col), (CellLook{c.totalColour, "48;5;19"}));
   app.expectText(c.prompt, 5, 28);
   app.type("S");
   // S leads to the heading of the next month, E back to the main menu.
@@ -73,7 +73,7 @@ TEST_P(NewMonths, SSavesAndStartsTheNextMonthESavesAndGoesToTheMainMenu) {
   app.press({"Enter"});
   typeAll(app, c.second.amounts);
   ASSERT_TRUE(app.expectText(c.second.header, 3, 29));
-  app.expectText(c.second.total, ledger.total);
+  app.expectText(c.second.total, ledger.total());
   app.type("E");
   ASSERT_TRUE(app.atMainMenu());
   app.expectRecords(ledger, {c.first.stored, c.second.stored});

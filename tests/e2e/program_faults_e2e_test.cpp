@@ -184,7 +184,7 @@ TEST(ProgramTypedInput, TextThatIsNoNumberIsRefusedAndAskedAgainAtTheSameCell) {
   app.typeLine("12.5");
   app.expectText("$     12.50", kIncome.amount(1));
   app.typeLines({"", ""});
-  app.expectText("$       12.50", kIncome.total);
+  app.expectText("$       12.50", kIncome.total());
   app.type("E");
   ASSERT_TRUE(app.atMainMenu());
   app.expectRecords(kIncome, {{1995, "JANUARY", {12.5, 0, 0}, 12.5}});
