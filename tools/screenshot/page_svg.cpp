@@ -30,6 +30,7 @@ int caretColour(Attribute a) {
 
 bool isBlank(std::uint8_t code) { return code == ' ' || code == 0x00 || code == 0xFF; }
 
+// Code page 437's glyphs all lie below U+10000: three bytes at most.
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -55,6 +56,7 @@ void appendGlyph(std::string& out, std::uint8_t code) {
   }
 }
 
+// The picture's title, plain ASCII, escaped the same way.
 std::string escaped(std::string_view text) {
   std::string out;
   for (char c : text) appendGlyph(out, static_cast<std::uint8_t>(c));
