@@ -16,7 +16,7 @@ struct Shape {
   double y = 0;
   double width = 0;
   double height = 0;
-  double opacity = 1;  // the shades are the colour over the background
+  double share = 1;  // of the area lit in the foreground colour: the shades' dots
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 

@@ -1,7 +1,9 @@
 #include "tools/screenshot/page_svg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -72,11 +74,43 @@ std::string number(double v) {
 double cellX(int col) { return kFrame + (col - 1) * kCellWidth; }
 double cellY(int row) { return kFrame + (row - 1) * kCellHeight; }
 
-void appendRect(std::string& out, double x, double y, double w, double h, int pc, double opacity = 1) {
+void appendRect(std::string& out, double x, double y, double w, double h, const std::string& fill) {
   out += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(w) + "\" height=\"" +
-         number(h) + "\" fill=\"" + pcColour(pc) + "\"";
-  if (opacity != 1) out += " fill-opacity=\"" + number(opacity) + "\"";
-  out += "/>\n";
+         number(h) + "\" fill=\"" + fill + "\"/>\n";
+}
+
+struct Rgb {
+  int red, green, blue;
+};
+
+Rgb pcRgb(int pc) {
+  const int bright = (pc & 8) ? 0x55 : 0;
+  return {((pc & 4) ? 0xAA : 0) + bright, pc == 6 ? 0x55 : ((pc & 2) ? 0xAA : 0) + bright,
+          ((pc & 1) ? 0xAA : 0) + bright};
+}
+
+std::string hex(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", c.red, c.green, c.blue);
+  return text;
+}
+
+// A shade as it looks from a distance: its share of foreground dots over the
+// background, mixed as light mixes, in linear light rather than in sRGB's
+// steps (a quarter of the dots lit in blue looks brighter than a quarter
+// of the way from black to blue).
+std::string shadeColour(int fg, int bg, double share) {
+  auto linear = [](int v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  auto encoded = [](double l) {
+    const double c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+    return static_cast<int>(std::lround(c * 255));
+  };
+  auto mix = [&](int f, int b) { return encoded(share * linear(f) + (1 - share) * linear(b)); };
+  const Rgb f = pcRgb(fg), b = pcRgb(bg);
+  return hex({mix(f.red, b.red), mix(f.green, b.green), mix(f.blue, b.blue)});
 }
 
 // Runs of one background colour.
@@ -85,16 +119,14 @@ void appendBackgrounds(std::string& out, const Page& page, int row) {
     const int bg = background(page.at({row, col}).attr);
     int end = col;
     while (end < kCols && background(page.at({row, end + 1}).attr) == bg) ++end;
-    appendRect(out, cellX(col), cellY(row), (end - col + 1) * kCellWidth, kCellHeight, bg);
+    appendRect(out, cellX(col), cellY(row), (end - col + 1) * kCellWidth, kCellHeight, pcColour(bg));
     col = end + 1;
   }
 }
 
-// A rectangle of the picture in PC colour pc.
 struct Rect {
   double x, y, width, height;
-  int pc;
-  double opacity;
+  std::string fill;
 };
 
 // Where a rectangle lies along one axis.
@@ -112,7 +144,7 @@ void stretch(Rect& r, bool horizontal, double end) { (horizontal ? r.width : r.h
 std::vector<Rect> joined(std::vector<Rect> rects, bool horizontal) {
   auto order = [horizontal](const Rect& r) {
     const Span across = along(r, !horizontal);
-    return std::tuple(r.pc, r.opacity, across.start, across.length, along(r, horizontal).start);
+    return std::tuple(r.fill, across.start, across.length, along(r, horizontal).start);
   };
   std::sort(rects.begin(), rects.end(), [&](const Rect& a, const Rect& b) { return order(a) < order(b); });
   std::vector<Rect> out;
@@ -120,7 +152,7 @@ std::vector<Rect> joined(std::vector<Rect> rects, bool horizontal) {
     if (!out.empty()) {
       Rect& last = out.back();
       const Span was = along(last, horizontal), next = along(r, horizontal);
-      if (last.pc == r.pc && last.opacity == r.opacity && along(last, !horizontal) == along(r, !horizontal) &&
+      if (last.fill == r.fill && along(last, !horizontal) == along(r, !horizontal) &&
           next.start <= was.end() + 1e-9) {
         stretch(last, horizontal, std::max(was.end(), next.end()));
         continue;
@@ -138,8 +170,11 @@ std::vector<Rect> artRects(const Page& page) {
   for (int row = 1; row <= kRows; ++row)
     for (int col = 1; col <= kCols; ++col) {
       const Cell cell = page.at({row, col});
-      for (const Shape& s : cellArt(cell.ch))
-        rects.push_back({cellX(col) + s.x, cellY(row) + s.y, s.width, s.height, foreground(cell.attr), s.opacity});
+      for (const Shape& s : cellArt(cell.ch)) {
+        const int fg = foreground(cell.attr);
+        const std::string fill = s.share == 1 ? pcColour(fg) : shadeColour(fg, background(cell.attr), s.share);
+        rects.push_back({cellX(col) + s.x, cellY(row) + s.y, s.width, s.height, fill});
+      }
     }
   return joined(joined(std::move(rects), true), false);
 }
@@ -169,15 +204,7 @@ void appendText(std::string& out, const Page& page, int row) {
 
 }  // namespace
 
-std::string pcColour(int pc) {
-  const int bright = (pc & 8) ? 0x55 : 0;
-  const int red = ((pc & 4) ? 0xAA : 0) + bright;
-  const int green = pc == 6 ? 0x55 : ((pc & 2) ? 0xAA : 0) + bright;
-  const int blue = ((pc & 1) ? 0xAA : 0) + bright;
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", red, green, blue);
-  return text;
-}
+std::string pcColour(int pc) { return hex(pcRgb(pc)); }
 
 std::string pageSvg(const Page& page, Caret caret, std::string_view title) {
   const double width = 2 * kFrame + kCols * kCellWidth, height = 2 * kFrame + kRows * kCellHeight;
@@ -185,15 +212,15 @@ std::string pageSvg(const Page& page, Caret caret, std::string_view title) {
                     number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
                     "\" font-family=\"" + kFonts + "\" font-size=\"" + number(kFontSize) + "\">\n";
   out += "<title>" + escaped(title) + "</title>\n";
-  appendRect(out, 0, 0, width, height, page.border);
+  appendRect(out, 0, 0, width, height, pcColour(page.border));
   out += "<g shape-rendering=\"crispEdges\">\n";
   for (int row = 1; row <= kRows; ++row) appendBackgrounds(out, page, row);
   out += "</g>\n";
-  for (const Rect& r : artRects(page)) appendRect(out, r.x, r.y, r.width, r.height, r.pc, r.opacity);
+  for (const Rect& r : artRects(page)) appendRect(out, r.x, r.y, r.width, r.height, r.fill);
   for (int row = 1; row <= kRows; ++row) appendText(out, page, row);
   if (caret.visible)
     appendRect(out, cellX(caret.at.col), cellY(caret.at.row) + kCellHeight - kCaretHeight, kCellWidth, kCaretHeight,
-               caretColour(page.at(caret.at).attr));
+               pcColour(caretColour(page.at(caret.at).attr)));
   out += "</svg>\n";
   return out;
 }
