@@ -74,9 +74,24 @@ std::string number(double v) {
 double cellX(int col) { return kFrame + (col - 1) * kCellWidth; }
 double cellY(int row) { return kFrame + (row - 1) * kCellHeight; }
 
+// name="value" after an element's name; the values are numbers, colours
+// and font names, none with a character to escape.
+void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += value;
+  out += '"';
+}
+
 void appendRect(std::string& out, double x, double y, double w, double h, const std::string& fill) {
-  out += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(w) + "\" height=\"" +
-         number(h) + "\" fill=\"" + fill + "\"/>\n";
+  out += "<rect";
+  appendAttribute(out, "x", number(x));
+  appendAttribute(out, "y", number(y));
+  appendAttribute(out, "width", number(w));
+  appendAttribute(out, "height", number(h));
+  appendAttribute(out, "fill", fill);
+  out += "/>\n";
 }
 
 struct Rgb {
@@ -193,11 +208,17 @@ void appendText(std::string& out, const Page& page, int row) {
     for (; c <= kCols; ++c) {
       const Cell next = page.at({row, c});
       if (isBlank(next.ch) || !cellArt(next.ch).empty() || foreground(next.attr) != foreground(cell.attr)) break;
-      xs += (xs.empty() ? "" : " ") + number(cellX(c));
+      if (!xs.empty()) xs += ' ';
+      xs += number(cellX(c));
       appendGlyph(glyphs, next.ch);
     }
-    out += "<text x=\"" + xs + "\" y=\"" + number(cellY(row) + kBaseline) + "\" fill=\"" +
-           pcColour(foreground(cell.attr)) + "\">" + glyphs + "</text>\n";
+    out += "<text";
+    appendAttribute(out, "x", xs);
+    appendAttribute(out, "y", number(cellY(row) + kBaseline));
+    appendAttribute(out, "fill", pcColour(foreground(cell.attr)));
+    out += '>';
+    out += glyphs;
+    out += "</text>\n";
     col = c;
   }
 }
@@ -208,10 +229,16 @@ std::string pcColour(int pc) { return hex(pcRgb(pc)); }
 
 std::string pageSvg(const Page& page, Caret caret, std::string_view title) {
   const double width = 2 * kFrame + kCols * kCellWidth, height = 2 * kFrame + kRows * kCellHeight;
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" +
-                    number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
-                    "\" font-family=\"" + kFonts + "\" font-size=\"" + number(kFontSize) + "\">\n";
-  out += "<title>" + escaped(title) + "</title>\n";
+  std::string out = "<svg";
+  appendAttribute(out, "xmlns", "http://www.w3.org/2000/svg");
+  appendAttribute(out, "width", number(width));
+  appendAttribute(out, "height", number(height));
+  appendAttribute(out, "viewBox", "0 0 " + number(width) + " " + number(height));
+  appendAttribute(out, "font-family", kFonts);
+  appendAttribute(out, "font-size", number(kFontSize));
+  out += ">\n<title>";
+  out += escaped(title);
+  out += "</title>\n";
   appendRect(out, 0, 0, width, height, pcColour(page.border));
   out += "<g shape-rendering=\"crispEdges\">\n";
   for (int row = 1; row <= kRows; ++row) appendBackgrounds(out, page, row);
