@@ -1,0 +1,42 @@
+#include "records/month_name.h"
+
+#include <algorithm>
+
+namespace hb {
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonthWords = {
+    "JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE",
+    "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+
+constexpr std::array<std::string_view, 12> kMonthCodes = {"1", "2", "3", "4", "5", "6",
+                                                          "7", "8", "9", "10", "11", "12"};
+
+}  // namespace
+
+MonthName::MonthName(std::string_view text) {
+  chars_.fill(' ');
+  std::copy_n(text.begin(), std::min(text.size(), kLength), chars_.begin());
+}
+
+std::optional<MonthName> MonthName::fromCode(std::string_view code) {
+  for (std::size_t i = 0; i < kMonthCodes.size(); ++i)
+    if (code == kMonthCodes[i]) return MonthName(kMonthWords[i]);
+  return std::nullopt;
+}
+
+std::optional<MonthName> MonthName::fromWord(std::string_view word) {
+  for (std::string_view w : kMonthWords)
+    if (word == w) return MonthName(w);
+  return std::nullopt;
+}
+
+MonthName MonthName::stored(std::string_view nineCharacters) { return MonthName(nineCharacters); }
+
+std::string_view MonthName::word() const {
+  std::string_view t = text();
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return t;
+}
+
+}  // namespace hb
