@@ -47,6 +47,8 @@ std::optional<int> monthIndex(const MonthName& month) {
 
 std::string monthText(const MonthName& month) { return printable(month.word()); }
 
+void appendMonth(std::string& out, const MonthName& month) { appendPrintable(out, month.word()); }
+
 std::string_view monthAbbreviation(int index) { return monthNames()[static_cast<std::size_t>(index)].text().substr(0, 3); }
 
 // A year the program stored is a single widened, shown as the screens show
@@ -62,6 +64,17 @@ std::string yearText(double year) {
   const auto first = text.find_first_not_of(' ');
   const auto last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
+}
+
+// A whole year below ten million, as the years people keep are, takes the
+// short way to the digits the plain number form gives it.
+void appendYear(std::string& out, double year) {
+  if (std::fabs(year) < 1e7 && year == std::trunc(year) && year != 0) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<long>(year)).ptr);
+  } else {
+    out += yearText(year);
+  }
 }
 
 std::string recordName(const Ledger& ledger, std::uint64_t record) {

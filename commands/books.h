@@ -40,12 +40,14 @@ std::optional<int> monthIndex(const MonthName& month);
 // The month field for any output: the word, or its bytes without trailing
 // blanks, escaped where they cannot be shown.
 std::string monthText(const MonthName& month);
+void appendMonth(std::string& out, const MonthName& month);
 
 // The month's first three letters, "JAN".
 std::string_view monthAbbreviation(int index);
 
 // The year in the plain number form, without its blanks: "1995", "1995.5".
 std::string yearText(double year);
+void appendYear(std::string& out, double year);
 
 // "INCOME.REC record 7".
 std::string recordName(const Ledger& ledger, std::uint64_t record);

@@ -69,6 +69,10 @@ void checkLength(const Ledger& ledger, std::vector<Finding>& findings) {
   }
 }
 
+std::string counted(std::uint64_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 }  // namespace
 
 std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear) {
@@ -106,10 +110,10 @@ std::string findingsText(const std::vector<const Ledger*>& ledgers, const std::v
     count += findings[i].size();
     const LedgerSnapshot& s = ledgers[i]->snapshot;
     checked += std::string(i > 0 ? " and " : "") + std::string(ledgers[i]->fileName()) + " (" +
-               (s.missing() ? std::string("no file") : std::to_string(s.wholeRecords()) + " records") + ")";
+               (s.missing() ? std::string("no file") : counted(s.wholeRecords(), "record")) + ")";
   }
   if (count == 0) return out + "nothing found in " + checked + "\n";
-  return out + std::to_string(count) + (count == 1 ? " finding in " : " findings in ") + checked + "\n";
+  return out + counted(count, "finding") + " in " + checked + "\n";
 }
 
 }  // namespace hb::commands

@@ -2,12 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
 
 #include "commands/commands.h"
+#include "records/ledger_layouts.h"
 
 namespace hb::commands {
 namespace {
@@ -26,18 +29,52 @@ const std::map<std::string, ReportFormat> kReportFormats = {
 const std::map<std::string, ExportFormat> kExportFormats = {
     {"csv", ExportFormat::Csv}, {"json", ExportFormat::Json}, {"journal", ExportFormat::Journal}};
 
+// Validators that say what is wrong in a sentence and add nothing to the
+// option's name in the help.
+CLI::Validator existingDirectory() {
+  return CLI::Validator(
+      [](std::string& path) {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) return std::string();
+        return (std::filesystem::exists(path, error) ? "not a directory: " : "no such directory: ") + path;
+      },
+      "", "");
+}
+
+CLI::Validator wholeYear() {
+  return CLI::Validator(
+      [](std::string& text) {
+        int year = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), year);
+        if (error == std::errc() && end == text.data() + text.size() && year > 0) return std::string();
+        return text + " is not a year: give it as a whole number above 0, such as 2026";
+      },
+      "", "");
+}
+
+template <class Format>
+CLI::Validator oneOf(const std::map<std::string, Format>& formats) {
+  std::string names;
+  for (const auto& [name, format] : formats) names += (names.empty() ? "" : ", ") + name;
+  return CLI::Validator(
+      [&formats, names](std::string& text) {
+        return formats.count(text) != 0 ? std::string() : text + " is not one of " + names;
+      },
+      "", "");
+}
+
 void addBooksOption(CLI::App& app, std::string& books) {
-  app.add_option("--books", books, "the directory of INCOME.REC and EXPENSE.REC (default: the current directory)")
+  app.add_option("--books", books, "The directory of INCOME.REC and EXPENSE.REC (default: the current directory)")
       ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
+      ->check(existingDirectory());
 }
 
 struct Arguments {
   std::string books = ".";
-  int year = 0;
-  ReportFormat reportFormat = ReportFormat::Text;
+  std::string year;
+  std::string reportFormat = "text";
   std::string ledger;
-  ExportFormat exportFormat = ExportFormat::Csv;
+  std::string exportFormat = "csv";
   std::string backupDirectory;
 };
 
@@ -46,7 +83,6 @@ struct Commands {
   CLI::App* exportRecords;
   CLI::App* check;
   CLI::App* backup;
-  CLI::Option* year;
 };
 
 Commands defineCommands(CLI::App& app, Arguments& a) {
@@ -56,10 +92,12 @@ Commands defineCommands(CLI::App& app, Arguments& a) {
       "With YEAR: the income and expense tables (categories by months, and the year), each month's totals and "
       "income less expenses, and a chart of the months. Without: one line for each year the books hold. A month "
       "recorded more than once is added up and marked *. Text has colour only on a terminal without NO_COLOR.");
-  c.year = c.report->add_option("YEAR", a.year, "the year, as stored: 26 and 2026 are two years")
-               ->check(CLI::PositiveNumber);
+  c.report->add_option("YEAR", a.year, "The year as it is stored: 26 and 2026 are two years")
+      ->type_name("")
+      ->check(wholeYear());
   c.report->add_option("--format", a.reportFormat, "text (default), csv or html")
-      ->transform(CLI::CheckedTransformer(kReportFormats, CLI::ignore_case));
+      ->type_name("FORMAT")
+      ->check(oneOf(kReportFormats));
   addBooksOption(*c.report, a.books);
 
   c.exportRecords = app.add_subcommand("export", "Every recorded month as CSV, JSON or an hledger journal");
@@ -67,9 +105,17 @@ Commands defineCommands(CLI::App& app, Arguments& a) {
       "Both ledgers unless one is named, in record order. A record whose year or month cannot be a date is a "
       "comment in the journal, and named on standard error.");
   c.exportRecords->add_option("LEDGER", a.ledger, "income or expense (default: both)")
-      ->check(CLI::IsMember({"income", "expense"}));
+      ->type_name("")
+      ->check(CLI::Validator(
+          [](std::string& name) {
+            return name == kIncomeLedger.name || name == kExpenseLedger.name
+                       ? std::string()
+                       : name + " is no ledger: give income or expense, or nothing for both";
+          },
+          "", ""));
   c.exportRecords->add_option("--format", a.exportFormat, "csv (default), json or journal")
-      ->transform(CLI::CheckedTransformer(kExportFormats, CLI::ignore_case));
+      ->type_name("FORMAT")
+      ->check(oneOf(kExportFormats));
   addBooksOption(*c.exportRecords, a.books);
 
   c.check = app.add_subcommand("check", "List what is wrong or suspicious in the record files, one line each");
@@ -80,7 +126,10 @@ Commands defineCommands(CLI::App& app, Arguments& a) {
   c.backup->footer(
       "The two record files are the whole books: to restore a copy, copy it back as INCOME.REC or EXPENSE.REC "
       "while homebooks is not running.");
-  c.backup->add_option("DIR", a.backupDirectory, "where the copies go")->required()->check(CLI::ExistingDirectory);
+  c.backup->add_option("DIR", a.backupDirectory, "The directory the copies go to")
+      ->type_name("")
+      ->required()
+      ->check(existingDirectory());
   addBooksOption(*c.backup, a.books);
   return c;
 }
@@ -88,9 +137,11 @@ Commands defineCommands(CLI::App& app, Arguments& a) {
 int runParsed(const Commands& c, const Arguments& a) {
   Output output(stdout, stderr);
   try {
-    if (c.report->parsed())
-      return runReport(a.books, c.year->count() > 0 ? std::optional(a.year) : std::nullopt, a.reportFormat, output);
-    if (c.exportRecords->parsed()) return runExport(a.books, a.ledger, a.exportFormat, output);
+    if (c.report->parsed()) {
+      const std::optional<int> year = a.year.empty() ? std::nullopt : std::optional(std::stoi(a.year));
+      return runReport(a.books, year, kReportFormats.at(a.reportFormat), output);
+    }
+    if (c.exportRecords->parsed()) return runExport(a.books, a.ledger, kExportFormats.at(a.exportFormat), output);
     if (c.check->parsed()) return runCheck(a.books, output);
     return runBackup(a.books, a.backupDirectory, output);
   } catch (const std::exception& failure) {

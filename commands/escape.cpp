@@ -11,7 +11,11 @@ bool shownAsItIs(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
 
 std::string printable(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
+  appendPrintable(out, bytes);
+  return out;
+}
+
+void appendPrintable(std::string& out, std::string_view bytes) {
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     if (shownAsItIs(c)) {
@@ -22,23 +26,37 @@ std::string printable(std::string_view bytes) {
       out += kHex[c & 0x0F];
     }
   }
-  return out;
 }
 
 std::string csvField(std::string_view text) {
+  std::string out;
+  appendCsvField(out, text);
+  return out;
+}
+
+void appendCsvField(std::string& out, std::string_view text) {
   const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-  if (!quoted) return std::string(text);
-  std::string out = "\"";
+  if (!quoted) {
+    out += text;
+    return;
+  }
+  out += '"';
   for (char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
-  return out + '"';
+  out += '"';
 }
 
 std::string jsonString(std::string_view text) {
-  std::string out = "\"";
+  std::string out;
+  appendJsonString(out, text);
+  return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
@@ -52,7 +70,7 @@ std::string jsonString(std::string_view text) {
       out += ch;
     }
   }
-  return out + '"';
+  out += '"';
 }
 
 std::string htmlText(std::string_view text) {

@@ -1,5 +1,8 @@
 #include "commands/export.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "commands/escape.h"
 #include "commands/money.h"
 
@@ -16,15 +19,24 @@ void forEachUsedRecord(const Ledger& ledger, Each&& each) {
   }
 }
 
-void addCsvFields(std::string& line, const std::vector<std::string>& fields) {
-  for (const std::string& f : fields) {
-    if (!line.empty()) line += ',';
-    line += csvField(f);
-  }
+// Room for the text of every record, so that a full ledger's text is not
+// copied again and again as it grows.
+std::size_t expectedSize(const std::vector<const Ledger*>& ledgers, std::size_t perAmount) {
+  std::size_t size = 0;
+  for (const Ledger* l : ledgers)
+    size += static_cast<std::size_t>(l->snapshot.records()) * (l->kind.categories.size() + 4) * perAmount;
+  return size;
 }
 
-std::string jsonNumber(const std::string& text) {
-  return text == "nan" || text == "inf" || text == "-inf" ? "null" : text;
+void appendRecordNumber(std::string& out, RecordNumber n) {
+  char digits[8];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// JSON has no number for what is not finite.
+void appendJsonNumber(std::string& out, double value, void (*append)(std::string&, double)) {
+  if (std::isfinite(value)) append(out, value);
+  else out += "null";
 }
 
 }  // namespace
@@ -32,13 +44,16 @@ std::string jsonNumber(const std::string& text) {
 std::string exportCsv(const std::vector<const Ledger*>& ledgers) {
   const bool named = ledgers.size() > 1;
   std::string out;
-  std::string header;
-  if (named) addCsvFields(header, {"ledger"});
-  addCsvFields(header, {"record", "year", "month"});
+  out.reserve(expectedSize(ledgers, 12));
+  if (named) out += "ledger,";
+  out += "record,year,month";
   for (const Ledger* l : ledgers)
-    for (std::string_view category : l->kind.categories) addCsvFields(header, {std::string(category)});
-  addCsvFields(header, {"total"});
-  out += header + kCsvLineEnd;
+    for (std::string_view category : l->kind.categories) {
+      out += ',';
+      appendCsvField(out, category);
+    }
+  out += ",total";
+  out += kCsvLineEnd;
 
   std::size_t before = 0;  // the other ledgers' categories ahead of this one's
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
@@ -46,13 +61,24 @@ std::string exportCsv(const std::vector<const Ledger*>& ledgers) {
     std::size_t after = 0;
     for (std::size_t j = i + 1; j < ledgers.size(); ++j) after += ledgers[j]->kind.categories.size();
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
-      std::string line;
-      if (named) addCsvFields(line, {std::string(ledger.kind.name)});
-      addCsvFields(line, {std::to_string(n), yearText(r.year()), monthText(r.month())});
-      std::string amounts(before, ',');
-      for (std::size_t k = 0; k < r.amounts(); ++k) amounts += ',' + amountText(r.amount(k));
-      amounts += std::string(after, ',');
-      out += line + amounts + ',' + amountText(r.total()) + kCsvLineEnd;
+      if (named) {
+        out += ledger.kind.name;
+        out += ',';
+      }
+      appendRecordNumber(out, n);
+      out += ',';
+      appendYear(out, r.year());
+      out += ',';
+      appendCsvField(out, monthText(r.month()));
+      out.append(before, ',');
+      for (std::size_t k = 0; k < r.amounts(); ++k) {
+        out += ',';
+        appendAmount(out, r.amount(k));
+      }
+      out.append(after, ',');
+      out += ',';
+      appendAmount(out, r.total());
+      out += kCsvLineEnd;
     });
     before += ledger.kind.categories.size();
   }
@@ -61,18 +87,30 @@ std::string exportCsv(const std::vector<const Ledger*>& ledgers) {
 
 std::string exportJson(const std::vector<const Ledger*>& ledgers) {
   std::string out = "{";
+  out.reserve(expectedSize(ledgers, 30));
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger& ledger = *ledgers[i];
-    out += std::string(i > 0 ? "," : "") + "\n  " + jsonString(ledger.kind.name) + ": [";
+    std::vector<std::string> keys;
+    for (std::string_view category : ledger.kind.categories) keys.push_back(jsonString(category) + ": ");
+    out += i > 0 ? ",\n  " : "\n  ";
+    out += jsonString(ledger.kind.name) + ": [";
     bool first = true;
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
-      out += std::string(first ? "" : ",") + "\n    {\"record\": " + std::to_string(n) +
-             ", \"year\": " + jsonNumber(yearText(r.year())) + ", \"month\": " + jsonString(monthText(r.month())) +
-             ", \"amounts\": {";
-      for (std::size_t k = 0; k < r.amounts(); ++k)
-        out += std::string(k > 0 ? ", " : "") + jsonString(ledger.kind.categories[k]) + ": " +
-               jsonNumber(amountText(r.amount(k)));
-      out += "}, \"total\": " + jsonNumber(amountText(r.total())) + "}";
+      out += first ? "\n    {\"record\": " : ",\n    {\"record\": ";
+      appendRecordNumber(out, n);
+      out += ", \"year\": ";
+      appendJsonNumber(out, r.year(), appendYear);
+      out += ", \"month\": ";
+      appendJsonString(out, monthText(r.month()));
+      out += ", \"amounts\": {";
+      for (std::size_t k = 0; k < r.amounts(); ++k) {
+        if (k > 0) out += ", ";
+        out += keys[k];
+        appendJsonNumber(out, r.amount(k), appendAmount);
+      }
+      out += "}, \"total\": ";
+      appendJsonNumber(out, r.total(), appendAmount);
+      out += '}';
       first = false;
     });
     out += first ? "]" : "\n  ]";

@@ -14,16 +14,20 @@ namespace {
 // Where the amounts end, counted from the account's first character.
 constexpr std::size_t kAmountColumn = 40;
 
-// Where a ledger's amounts go, and on which side.
+// Where a ledger's amounts go, and on which side: income is taken from its
+// accounts, expenses put to theirs.
 struct Accounts {
-  const char* parent;
-  bool credit;  // income is taken from its accounts
+  std::vector<std::string> names;  // "    income:Salary/wages", one a category
+  bool credit;
   const char* description;
 };
 
 Accounts accountsOf(const Ledger& ledger) {
-  return &ledger.kind == &kIncomeLedger ? Accounts{"income", true, "income"}
-                                        : Accounts{"expenses", false, "expenses"};
+  const bool income = &ledger.kind == &kIncomeLedger;
+  Accounts accounts{{}, income, income ? " income " : " expenses "};
+  for (std::string_view category : ledger.kind.categories)
+    accounts.names.push_back(std::string("    ") + (income ? "income:" : "expenses:") + std::string(category));
+  return accounts;
 }
 
 // Why a record cannot be a transaction, or nothing when it can.
@@ -36,36 +40,52 @@ std::string undatable(const RecordView& r) {
   return "";
 }
 
-std::string dateOf(const RecordView& r) {
+void appendDate(std::string& out, const RecordView& r) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-01", static_cast<int>(r.year()), *monthIndex(r.month()) + 1);
-  return text;
+  const int length =
+      std::snprintf(text, sizeof text, "%04d-%02d-01", static_cast<int>(r.year()), *monthIndex(r.month()) + 1);
+  out.append(text, static_cast<std::size_t>(length));
 }
 
-void writeTransaction(std::string& out, const Ledger& ledger, RecordNumber n, const RecordView& r) {
-  const Accounts accounts = accountsOf(ledger);
-  out += dateOf(r) + " " + accounts.description + " " + monthText(r.month()) + " " + yearText(r.year()) + "  ; " +
-         recordName(ledger, static_cast<std::uint64_t>(n)) + "\n";
+void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& accounts, RecordNumber n,
+                       const RecordView& r) {
+  appendDate(out, r);
+  out += accounts.description;
+  appendMonth(out, r.month());
+  out += ' ';
+  appendYear(out, r.year());
+  out += "  ; ";
+  out += recordName(ledger, static_cast<std::uint64_t>(n));
+  out += '\n';
   bool any = false;
+  std::string amount;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
-    const std::string amount = amountText(accounts.credit ? -r.amount(k) : r.amount(k));
+    amount.clear();
+    appendAmount(amount, accounts.credit ? -r.amount(k) : r.amount(k));
     if (amount == "0.00") continue;
-    std::string account = std::string(accounts.parent) + ":" + std::string(ledger.kind.categories[k]);
+    const std::string& account = accounts.names[k];
     // Two blanks at least end an account name; the amounts line up.
-    const std::size_t blanks = std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, account.size() + amount.size()));
-    out += "    " + account + std::string(blanks, ' ') + amount + "\n";
+    const std::size_t used = account.size() - 4 + amount.size();
+    out += account;
+    out.append(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)), ' ');
+    out += amount;
+    out += '\n';
     any = true;
   }
-  if (any) out += std::string("    ") + kAssetsAccount + "\n";
-  out += "\n";
+  if (any) {
+    out += "    ";
+    out += kAssetsAccount;
+    out += '\n';
+  }
+  out += '\n';
 }
 
-void writeComment(std::string& out, const Ledger& ledger, RecordNumber n, const RecordView& r,
-                  const std::string& why) {
+void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const RecordView& r,
+                   const std::string& why) {
   out += "; " + recordName(ledger, static_cast<std::uint64_t>(n)) + ": " + why + "; year " + yearText(r.year()) +
          ", month \"" + monthText(r.month()) + "\", amounts";
   for (std::size_t k = 0; k < r.amounts(); ++k) out += std::string(k > 0 ? ", " : " ") + amountText(r.amount(k));
-  out += "\n\n";
+  out += ", total " + amountText(r.total()) + "\n\n";
 }
 
 }  // namespace
@@ -74,15 +94,20 @@ std::string exportJournal(const std::vector<const Ledger*>& ledgers, Notes& note
   std::string out = "; The books, written by homebooks export: income is taken from income:CATEGORY,\n"
                     "; expenses go to expenses:CATEGORY, each month balanced against " +
                     std::string(kAssetsAccount) + ".\n\n";
+  std::size_t expected = 0;
+  for (const Ledger* l : ledgers)
+    expected += static_cast<std::size_t>(l->snapshot.records()) * (l->kind.categories.size() + 2) * 48;
+  out.reserve(expected);
   for (const Ledger* ledger : ledgers) {
+    const Accounts accounts = accountsOf(*ledger);
     for (RecordNumber n = 1; n <= ledger->snapshot.records(); ++n) {
       const RecordView r = ledger->snapshot.record(n);
       if (r.free()) continue;
       if (const std::string why = undatable(r); !why.empty()) {
-        writeComment(out, *ledger, n, r, why);
+        appendComment(out, *ledger, n, r, why);
         notes.push_back(recordName(*ledger, static_cast<std::uint64_t>(n)) + ": " + why + ": written as a comment");
       } else {
-        writeTransaction(out, *ledger, n, r);
+        appendTransaction(out, *ledger, accounts, n, r);
       }
     }
   }

@@ -5,6 +5,16 @@
 #include <cstdio>
 
 namespace hb::commands {
+namespace {
+
+// Adding and taking away 2^52 rounds a double below it in size to a whole
+// number, ties to even, as the default rounding mode has it: nearbyint
+// without the library call.
+constexpr double kWhole = 0x1p52;
+
+double roundedToWhole(double x) { return x >= 0 ? (x + kWhole) - kWhole : -((-x + kWhole) - kWhole); }
+
+}  // namespace
 
 // The amount times 100 is rounded to the nearest whole number, ties to even,
 // as printf rounds the exact value. The product of a double and 100 may be
@@ -13,37 +23,57 @@ namespace hb::commands {
 std::optional<Cents> centsOf(double amount) {
   if (!std::isfinite(amount) || std::fabs(amount) >= kLargestAmount) return std::nullopt;
   const double scaled = amount * 100;
-  const double lost = std::fma(amount, 100, -scaled);
-  double cents = std::nearbyint(scaled);
-  if (lost != 0 && std::fabs(scaled - std::trunc(scaled)) == 0.5) cents = lost > 0 ? std::ceil(scaled) : std::floor(scaled);
+  double cents = roundedToWhole(scaled);
+  if (std::fabs(scaled - cents) == 0.5) {
+    const double lost = std::fma(amount, 100, -scaled);
+    if (lost != 0) cents = lost > 0 ? std::ceil(scaled) : std::floor(scaled);
+  }
   return static_cast<Cents>(cents);
 }
 
-std::string moneyText(Cents cents, bool grouped) {
+void appendMoney(std::string& out, Cents cents, bool grouped) {
   const bool negative = cents < 0;
   const std::uint64_t size = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
   char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, size / 100).ptr;
-  const std::string_view whole(digits, static_cast<std::size_t>(end - digits));
-  std::string out = negative ? "-" : "";
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (grouped && i > 0 && (whole.size() - i) % 3 == 0) out += ',';
-    out += whole[i];
+  const char* end = std::to_chars(digits, digits + sizeof digits, size / 100).ptr;
+  const auto count = static_cast<std::size_t>(end - digits);
+  if (negative) out += '-';
+  if (!grouped) {
+    out.append(digits, count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0 && (count - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
   }
   const auto part = static_cast<char>(size % 100);
-  out += '.';
-  out += static_cast<char>('0' + part / 10);
-  out += static_cast<char>('0' + part % 10);
+  const char decimals[] = {'.', static_cast<char>('0' + part / 10), static_cast<char>('0' + part % 10)};
+  out.append(decimals, sizeof decimals);
+}
+
+std::string moneyText(Cents cents, bool grouped) {
+  std::string out;
+  appendMoney(out, cents, grouped);
   return out;
 }
 
+void appendAmount(std::string& out, double amount) {
+  if (auto cents = centsOf(amount)) {
+    appendMoney(out, *cents, false);
+  } else if (std::isnan(amount)) {
+    out += "nan";
+  } else if (std::isinf(amount)) {
+    out += amount < 0 ? "-inf" : "inf";
+  } else {
+    char text[400];
+    out.append(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.2f", amount)));
+  }
+}
+
 std::string amountText(double amount) {
-  if (std::isnan(amount)) return "nan";
-  if (std::isinf(amount)) return amount < 0 ? "-inf" : "inf";
-  if (auto cents = centsOf(amount)) return moneyText(*cents, false);
-  char text[400];
-  std::snprintf(text, sizeof text, "%.2f", amount);
-  return text;
+  std::string out;
+  appendAmount(out, amount);
+  return out;
 }
 
 }  // namespace hb::commands

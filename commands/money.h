@@ -21,9 +21,11 @@ std::optional<Cents> centsOf(double amount);
 
 // "-1234.50"; with grouping "-1,234.50". No sign for 0.
 std::string moneyText(Cents cents, bool grouped);
+void appendMoney(std::string& out, Cents cents, bool grouped);
 
 // An amount with two decimals: its cents, or for one too large for them the
 // digits of its exact value; "nan", "inf" or "-inf" when not finite.
 std::string amountText(double amount);
+void appendAmount(std::string& out, double amount);
 
 }  // namespace hb::commands

@@ -10,10 +10,16 @@
 namespace hb::commands {
 namespace {
 
+// The most amounts a record of either ledger holds.
+constexpr std::size_t kMostAmounts = std::max(std::size(kIncomeAmounts), std::size(kExpenseAmounts));
+
 // What one record adds to the month it belongs to.
 struct RecordFigures {
   int month;
-  std::vector<Cents> cents;  // by category, 0 for an amount left out
+  std::size_t amounts;
+  std::array<Cents, kMostAmounts> cents{};  // by category, 0 for an amount left out
+
+  Cents sum() const { return std::accumulate(cents.begin(), cents.begin() + static_cast<std::ptrdiff_t>(amounts), Cents{0}); }
 };
 
 // The figures of a used record, or none when its month cannot be told; an
@@ -26,7 +32,7 @@ std::optional<RecordFigures> figuresOf(const Ledger& ledger, RecordNumber n, Not
                     "\" is no month word: left out");
     return std::nullopt;
   }
-  RecordFigures figures{*month, std::vector<Cents>(record.amounts(), 0)};
+  RecordFigures figures{*month, record.amounts()};
   for (std::size_t k = 0; k < record.amounts(); ++k) {
     if (auto cents = centsOf(record.amount(k))) {
       figures.cents[k] = *cents;
@@ -45,7 +51,7 @@ LedgerYear emptyYear(const Ledger& ledger) {
 void addIn(LedgerYear& year, const RecordFigures& figures) {
   const auto m = static_cast<std::size_t>(figures.month);
   ++year.records[m];
-  for (std::size_t k = 0; k < figures.cents.size(); ++k) year.cents[k][m] += figures.cents[k];
+  for (std::size_t k = 0; k < figures.amounts; ++k) year.cents[k][m] += figures.cents[k];
 }
 
 // Calls add(year, figures) for every used record of the ledger whose month
@@ -107,12 +113,13 @@ std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, Not
   };
   std::map<double, Found> years;
   auto into = [&](Cents Found::*sum) {
-    return [&years, sum](double recordYear, auto figures) {
+    // Records mostly come a year at a time: the year found last is tried first.
+    return [&years, sum, last = years.end()](double recordYear, auto figures) mutable {
       auto f = figures();
       if (!f) return;
-      Found& found = years[recordYear];
-      found.recorded[static_cast<std::size_t>(f->month)] = true;
-      found.*sum += std::accumulate(f->cents.begin(), f->cents.end(), Cents{0});
+      if (last == years.end() || last->first != recordYear) last = years.try_emplace(recordYear).first;
+      last->second.recorded[static_cast<std::size_t>(f->month)] = true;
+      last->second.*sum += f->sum();
     };
   };
   forEachRecord(income, notes, into(&Found::income));
