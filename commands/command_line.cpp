@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "commands/escape.h"
 #include "records/ledger_layouts.h"
 
 namespace hb::commands {
@@ -165,7 +166,8 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // Help and the version are printed on standard output and end well.
     if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return {app.exit(e), "."};
-    std::cerr << "homebooks: " << e.what() << "\nRun homebooks --help for the commands and their options.\n";
+    // The message may quote what was typed: no control byte of it reaches the terminal.
+    std::cerr << "homebooks: " << printable(e.what()) << "\nRun homebooks --help for the commands and their options.\n";
     return {kUsageError, "."};
   }
   if (app.get_subcommands().empty()) return {std::nullopt, arguments.books};
