@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/ledger_layouts.h"
+#include "tests/commands/program_run.h"
 #include "tests/fixture.h"
 
 namespace hb::test {
@@ -37,5 +38,18 @@ inline void writeFixtureBooks(const std::filesystem::path& dir) {
   writeBytes(dir / "INCOME.REC", recordFileBytes(kIncomeLayout, kFixtureIncome));
   writeBytes(dir / "EXPENSE.REC", recordFileBytes(kExpenseLayout, kFixtureExpense));
 }
+
+// A test on the fixture's books, running homebooks in their directory.
+class Books : public ::testing::Test {
+ protected:
+  Books() { writeFixtureBooks(dir_.path()); }
+  ProgramRun run(const std::vector<std::string>& arguments, RunOptions options = {}) {
+    options.directory = dir_.path();
+    return runHomebooks(arguments, options);
+  }
+  std::filesystem::path file(const char* name) const { return dir_.path() / name; }
+
+  TempDir dir_;
+};
 
 }  // namespace hb::test
