@@ -16,14 +16,17 @@
 namespace hb::commands {
 namespace {
 
+// The help's own lines are broken to fit an 80-column terminal.
 constexpr const char* kDescription =
-    "homebooks: household bookkeeping in two ledgers of months, income and expenses, kept in the record files "
-    "INCOME.REC and EXPENSE.REC. Without a command it is the full-screen program; a command reads the books "
-    "(never creating a missing record file) and ends.";
+    "homebooks: household bookkeeping in two ledgers of months, income and expenses,\n"
+    "kept in the record files INCOME.REC and EXPENSE.REC. Without a command it is\n"
+    "the full-screen program; a command reads the books (never creating a missing\n"
+    "record file) and ends.";
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 done; 1 check found something, or the full-screen program found no terminal it can run on; "
-    "2 a record file or the output could not be read or written; 64 a usage error.";
+    "Exit status: 0 done; 1 check found something, or the full-screen program found\n"
+    "no terminal it can run on; 2 a record file or the output could not be read or\n"
+    "written; 64 a usage error.";
 
 const std::map<std::string, ReportFormat> kReportFormats = {
     {"text", ReportFormat::Text}, {"csv", ReportFormat::Csv}, {"html", ReportFormat::Html}};
@@ -65,7 +68,7 @@ CLI::Validator oneOf(const std::map<std::string, Format>& formats) {
 }
 
 void addBooksOption(CLI::App& app, std::string& books) {
-  app.add_option("--books", books, "The directory of INCOME.REC and EXPENSE.REC (default: the current directory)")
+  app.add_option("--books", books, "Where INCOME.REC and EXPENSE.REC are (default: .)")
       ->type_name("DIR")
       ->check(existingDirectory());
 }
@@ -88,12 +91,14 @@ struct Commands {
 
 Commands defineCommands(CLI::App& app, Arguments& a) {
   Commands c{};
-  c.report = app.add_subcommand("report", "A year's income and expenses by category and month, or every year's totals");
+  c.report = app.add_subcommand("report", "A year by category and month, or every year");
   c.report->footer(
-      "With YEAR: the income and expense tables (categories by months, and the year), each month's totals and "
-      "income less expenses, and a chart of the months. Without: one line for each year the books hold. A month "
-      "recorded more than once is added up and marked *. Text has colour only on a terminal without NO_COLOR.");
-  c.report->add_option("YEAR", a.year, "The year as it is stored: 26 and 2026 are two years")
+      "With YEAR: the income and expense tables (categories by months, and the year),\n"
+      "each month's totals and income less expenses, and a chart of the months.\n"
+      "Without: one line for each year the books hold. A month recorded more than\n"
+      "once is added up and marked *. Text has colour only on a terminal, and not\n"
+      "when NO_COLOR is set.");
+  c.report->add_option("YEAR", a.year, "The year as stored (26 is not 2026)")
       ->type_name("")
       ->check(wholeYear());
   c.report->add_option("--format", a.reportFormat, "text (default), csv or html")
@@ -101,10 +106,11 @@ Commands defineCommands(CLI::App& app, Arguments& a) {
       ->check(oneOf(kReportFormats));
   addBooksOption(*c.report, a.books);
 
-  c.exportRecords = app.add_subcommand("export", "Every recorded month as CSV, JSON or an hledger journal");
+  c.exportRecords = app.add_subcommand("export", "Every recorded month as CSV, JSON or a journal");
   c.exportRecords->footer(
-      "Both ledgers unless one is named, in record order. A record whose year or month cannot be a date is a "
-      "comment in the journal, and named on standard error.");
+      "Both ledgers unless one is named, in record order. A record whose year or\n"
+      "month cannot be a date is a comment in the journal, and named on standard\n"
+      "error. The journal is for hledger and the programs that read its format.");
   c.exportRecords->add_option("LEDGER", a.ledger, "income or expense (default: both)")
       ->type_name("")
       ->check(CLI::Validator(
@@ -119,14 +125,16 @@ Commands defineCommands(CLI::App& app, Arguments& a) {
       ->check(oneOf(kExportFormats));
   addBooksOption(*c.exportRecords, a.books);
 
-  c.check = app.add_subcommand("check", "List what is wrong or suspicious in the record files, one line each");
-  c.check->footer("It changes nothing. Exit status 0 when nothing is found, 1 when something is.");
+  c.check = app.add_subcommand("check", "What is wrong or suspicious in the record files");
+  c.check->footer(
+      "One line each, with the file and the record number. It changes nothing.\n"
+      "Exit status 0 when nothing is found, 1 when something is.");
   addBooksOption(*c.check, a.books);
 
-  c.backup = app.add_subcommand("backup", "Copy both record files into DIR, with the date and time in their names");
+  c.backup = app.add_subcommand("backup", "Copies of both record files, dated, into DIR");
   c.backup->footer(
-      "The two record files are the whole books: to restore a copy, copy it back as INCOME.REC or EXPENSE.REC "
-      "while homebooks is not running.");
+      "The two record files are the whole books: to restore a copy, copy it back as\n"
+      "INCOME.REC or EXPENSE.REC while homebooks is not running.");
   c.backup->add_option("DIR", a.backupDirectory, "The directory the copies go to")
       ->type_name("")
       ->required()
@@ -171,7 +179,6 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
     return {kUsageError, "."};
   }
   if (app.get_subcommands().empty()) return {std::nullopt, arguments.books};
-  std::cout.flush();
   return {runParsed(commands, arguments), arguments.books};
 }
 

@@ -293,15 +293,25 @@ TEST_F(Books, AFileItCannotReadEndsWithTheSystemsReason) {
   EXPECT_EQ(r.err, "homebooks: INCOME.REC: cannot open record file: Permission denied\n");
 }
 
-TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesAndVersionTheVersion) {
+TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesInEightyColumns) {
   const ProgramRun help = runHomebooks({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* text : {"report", "export", "check", "backup", "--books DIR", "Exit status: 0 done; 1 check found",
-                           "2 a record file or the output could not be read or written; 64 a usage error"})
+  for (const char* text : {"  report ", "  export ", "  check ", "  backup ", "  --books DIR ",
+                           "Exit status: 0 done; 1 check found something, or the full-screen program found\n"
+                           "no terminal it can run on; 2 a record file or the output could not be read or\n"
+                           "written; 64 a usage error."})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   const ProgramRun report = runHomebooks({"report", "--help"});
   EXPECT_EQ(report.status, 0);
-  EXPECT_NE(report.out.find("--format FORMAT             text (default), csv or html"), std::string::npos);
+  EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv or html\n"), std::string::npos);
+  for (const char* command : {"", "report", "export", "check", "backup"}) {
+    const ProgramRun r = runHomebooks(*command ? std::vector<std::string>{command, "--help"} : std::vector<std::string>{"--help"});
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
+TEST(CommandLine, VersionIsTheProgramsVersion) {
   const ProgramRun version = runHomebooks({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "homebooks 1.0\n");
