@@ -336,5 +336,36 @@ TEST_F(Books, ACommandWaitsForASaveInProgressAndReadsItsWholeRecord) {
   EXPECT_NE(r.out.find("\r\n8,2026,APRIL,3200.00,0.00,0.00,3200.00\r\n"), std::string::npos) << r.out;
 }
 
+// Two full ledgers: record n is month n of the books from January 1900,
+// round again after 127 years, so that every record from 1525 on records a
+// month a second time or more.
+TEST(FullLedgers, EveryCommandReadsAllTenThousandRecords) {
+  TempDir dir;
+  for (const RecordLayout* layout : {&kIncomeLayout, &kExpenseLayout}) {
+    std::vector<StoredMonth> months;
+    for (int n = 0; n < kMaxRecords; ++n)
+      months.push_back({1900.0 + (n / 12) % 127, std::string(MonthName::fromCode(std::to_string(n % 12 + 1))->word()),
+                        std::vector<double>(layout->amounts.size(), 1), double(layout->amounts.size())});
+    writeBytes(dir.path() / layout->fileName, recordFileBytes(*layout, months));
+  }
+  auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  const ProgramRun csv = runHomebooks({"export"}, {.directory = dir.path()});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(lines(csv.out), 1 + 2 * kMaxRecords);
+  EXPECT_NE(csv.out.find("\r\nexpense,10000,1971,APRIL,,,,1.00,"), std::string::npos);
+  const ProgramRun years = runHomebooks({"report", "--format", "csv"}, {.directory = dir.path()});
+  EXPECT_EQ(years.status, 0);
+  EXPECT_EQ(lines(years.out), 1 + 127);
+  EXPECT_NE(years.out.find("\r\n1900,12,"), std::string::npos);
+  const ProgramRun year = runHomebooks({"report", "1900"}, {.directory = dir.path()});
+  EXPECT_EQ(year.status, 0);
+  // Every month of 1900 is recorded 7 times, and added up.
+  EXPECT_NE(year.out.find("INCOME 1900   JAN*  FEB*"), std::string::npos) << year.out;
+  EXPECT_NE(year.out.find("\nTotal        21.00 21.00"), std::string::npos) << year.out;
+  const ProgramRun check = runHomebooks({"check"}, {.directory = dir.path()});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_TRUE(check.out.ends_with("16952 findings in INCOME.REC (10000 records) and EXPENSE.REC (10000 records)\n"));
+}
+
 }  // namespace
 }  // namespace hb::test
