@@ -8,7 +8,8 @@
 
 #include <chrono>
 #include <ctime>
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <thread>
 
 #include "tests/commands/books_fixture.h"
@@ -199,18 +200,32 @@ TEST_F(Books, BackupCopiesBothFilesByteForByteUnderTheirDateAndTime) {
   const ProgramRun r = run({"backup", copies.path().string()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  const std::regex said("wrote (.*)/((INCOME|EXPENSE)-[0-9]{8}-[0-9]{6}\\.REC), ([0-9]+) bytes, a copy of (\\w+\\.REC)");
-  std::istringstream lines(r.out);
+  // NAME-YYYYMMDD-HHMMSS.REC, one stamp for both.
+  auto stampOf = [](const std::string& name, const std::string& ledger) {
+    const std::string stamp = name.substr(ledger.size() + 1, 15);
+    const bool shaped = name.starts_with(ledger + "-") && name.size() == ledger.size() + 20 && name.ends_with(".REC") &&
+                        stamp[8] == '-' &&
+                        std::all_of(stamp.begin(), stamp.end(), [](char c) { return c == '-' || std::isdigit(c); });
+    return shaped ? stamp : std::string();
+  };
+  std::string expected, firstStamp;
   int copied = 0;
-  for (std::string line; std::getline(lines, line); ++copied) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, said)) << line;
-    EXPECT_EQ(m[1].str(), copies.path().string());
-    EXPECT_EQ(m[3].str() + ".REC", m[5].str());
-    const auto original = readBytes(file(m[5].str().c_str()));
-    EXPECT_EQ(readBytes(copies.path() / m[2].str()), original);
-    EXPECT_EQ(m[4].str(), std::to_string(original.size()));
+  for (const std::string ledger : {"INCOME", "EXPENSE"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(copies.path())) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with(ledger + "-")) continue;
+      ++copied;
+      const std::string stamp = stampOf(name, ledger);
+      EXPECT_FALSE(stamp.empty()) << name;
+      if (firstStamp.empty()) firstStamp = stamp;
+      EXPECT_EQ(stamp, firstStamp);
+      const auto original = readBytes(file((ledger + ".REC").c_str()));
+      EXPECT_EQ(readBytes(entry.path()), original);
+      expected += "wrote " + entry.path().string() + ", " + std::to_string(original.size()) + " bytes, a copy of " +
+                  ledger + ".REC\n";
+    }
   }
+  EXPECT_EQ(r.out, expected);
   EXPECT_EQ(copied, 2);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(copies.path()), {}), 2);
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 
 #include "tests/commands/books_fixture.h"
 #include "tests/commands/csv.h"
@@ -54,7 +53,10 @@ TEST(JournalInHledger, BalancesEveryCategoryToWhatTheLedgersHold) {
   const ToolRun balance = runTool("hledger -f " + shellWord(dir.path() / "books.journal") + " balance -O csv");
   ASSERT_EQ(balance.status, 0) << balance.output;
   std::map<std::string, std::string> sums;
-  for (const auto& row : parseCsv(std::regex_replace(balance.output, std::regex("\n"), "\r\n")))
+  // hledger ends its CSV lines with LF alone.
+  std::string csv;
+  for (char c : balance.output) csv += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const auto& row : parseCsv(csv))
     if (row.size() == 2) sums[row[0]] = row[1];
   const std::map<std::string, std::string> expected = {
       {"account", "balance"},
@@ -90,9 +92,9 @@ TEST(HtmlReportInChromium, LoadsWithoutAConsoleMessageAndPrintsTheYearOnTwoA4Pag
   ASSERT_TRUE(std::filesystem::exists(pdf)) << browser.output;
 
   const ToolRun info = runTool("pdfinfo " + shellWord(pdf));
-  std::smatch pages;
-  ASSERT_TRUE(std::regex_search(info.output, pages, std::regex("Pages: +([0-9]+)"))) << info.output;
-  EXPECT_LE(std::stoi(pages[1]), 2);
+  const std::size_t pages = info.output.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info.output;
+  EXPECT_LE(std::stoi(info.output.substr(pages + 6)), 2) << info.output;
   EXPECT_NE(info.output.find("(A4)"), std::string::npos) << info.output;
 
   const ToolRun text = runTool("pdftotext -layout " + shellWord(pdf) + " -");
