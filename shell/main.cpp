@@ -1,10 +1,13 @@
 // homebooks: household bookkeeping in two ledgers of months, kept in the
-// record files of the current directory.
+// record files of a directory. Without arguments it is the full-screen
+// program on the current directory; with them, the command line decides.
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
+#include "commands/command_line.h"
 #include "console/service_failure.h"
 #include "terminal/terminal_backend.h"
 #include "shell/shell.h"
@@ -17,17 +20,14 @@ constexpr int kServiceFailed = 2;
 
 void report(const char* what) { std::fprintf(stderr, "homebooks: %s\n", what); }
 
-}  // namespace
-
-int main() {
-  std::setlocale(LC_ALL, "");
+int runFullScreen(const std::filesystem::path& books) {
   int interruptedBy = 0;
   try {
     hb::TerminalBackend terminal;
     try {
       hb::Console console(terminal);
       hb::ScreenLibrary screens = hb::ScreenLibrary::forProgram(".");
-      hb::Services services{console, screens, "."};
+      hb::Services services{console, screens, books};
       hb::runProgram(services);
       terminal.restore();
       return 0;
@@ -47,4 +47,13 @@ int main() {
   std::signal(interruptedBy, SIG_DFL);
   std::raise(interruptedBy);
   return 128 + interruptedBy;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc <= 1) return runFullScreen(".");
+  const hb::commands::CommandLineOutcome outcome = hb::commands::runCommandLine(argc, argv);
+  return outcome.status ? *outcome.status : runFullScreen(outcome.books);
 }
