@@ -55,7 +55,7 @@ class FullBooks {
   const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
-  ScratchDir dir_;
+  test::TempDir dir_{"homebooks-bench"};
 };
 
 // One command's work: both ledgers read, then the text made.

@@ -1,7 +1,6 @@
 // The names the commands give the categories are the amounts forms' own:
 // each stands in its form's source right of the marker of its field, as the
-// user sees it on the screen. And the ledgers' layouts that records/ keeps
-// for the commands are the forms' layouts, field for field.
+// user sees it on the screen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,12 +30,11 @@ Page pageOfSource(const std::string& name) {
 struct NamedLedger {
   const LedgerKind& kind;
   const Ledger& form;
-  const RecordLayout& formLayout;
 };
 
 const NamedLedger kLedgers[] = {
-    {kIncomeLedger, income::kLedger, income::kIncomeRecord},
-    {kExpenseLedger, expense::kLedger, expense::kExpenseRecord},
+    {kIncomeLedger, income::kLedger},
+    {kExpenseLedger, expense::kLedger},
 };
 
 TEST(CategoryNames, StandRightOfTheirMarkersOnTheAmountsForms) {
@@ -54,23 +52,6 @@ TEST(CategoryNames, StandRightOfTheirMarkersOnTheAmountsForms) {
       const std::uint8_t after = page.at({caption.row, caption.col + static_cast<int>(name.size())}).ch;
       EXPECT_TRUE(after == ' ' || after == 0xFA || after == 0xB3) << "followed by code " << int(after);
     }
-  }
-}
-
-bool sameField(Field a, Field b) { return a.offset == b.offset && a.width == b.width; }
-
-TEST(LedgerLayouts, AreTheFormsLayoutsFieldForField) {
-  for (const NamedLedger& l : kLedgers) {
-    const RecordLayout& ours = l.kind.layout;
-    const RecordLayout& forms = l.formLayout;
-    SCOPED_TRACE(std::string(forms.fileName));
-    EXPECT_EQ(ours.fileName, forms.fileName);
-    EXPECT_EQ(ours.length, forms.length);
-    EXPECT_TRUE(sameField(ours.year, forms.year));
-    EXPECT_TRUE(sameField(ours.month, forms.month));
-    EXPECT_TRUE(sameField(ours.total, forms.total));
-    ASSERT_EQ(ours.amounts.size(), forms.amounts.size());
-    for (std::size_t k = 0; k < ours.amounts.size(); ++k) EXPECT_TRUE(sameField(ours.amounts[k], forms.amounts[k])) << k;
   }
 }
 

@@ -14,19 +14,19 @@ TEST(BooksOption, TheFullScreenProgramSavesIntoTheBooksItIsGiven) {
   const std::filesystem::path books = app.directory() / "books";
   std::filesystem::create_directory(books);
   const StoredMonth kept{1996, "JANUARY", {100, 50, 25}, 175};
-  test::writeBytes(books / "INCOME.REC", test::recordFileBytes(kIncome.layout, {kept}));
+  test::writeBytes(books / "INCOME.REC", test::recordFileBytes(kIncome.layout(), {kept}));
   ASSERT_TRUE(app.startAtMainMenu());
 
   app.openNewMonth(kIncome, "2", "97");
   app.typeLines({"10", "", ""});
-  ASSERT_TRUE(app.expectText("  S=Save/Continue,  E=Save/Exit,  R=Redo", 5, 28));
+  ASSERT_TRUE(app.expectText("  S=Save/Continue,  E=Save/Exit,  R=Redo", kMessageLine.at));
   app.type("E");
   ASSERT_TRUE(app.atMainMenu());
   app.type("1");
   app.expectLeftCleanly(0);
   // The save found the month already kept there and took the slot after it.
   EXPECT_EQ(test::readBytes(books / "INCOME.REC"),
-            test::recordFileBytes(kIncome.layout, {kept, {1997, "FEBRUARY", {10, 0, 0}, 10}}));
+            test::recordFileBytes(kIncome.layout(), {kept, {1997, "FEBRUARY", {10, 0, 0}, 10}}));
   EXPECT_FALSE(std::filesystem::exists(app.directory() / "INCOME.REC"));
 }
 
