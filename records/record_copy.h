@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 namespace hb {
 
@@ -13,5 +14,8 @@ namespace hb {
 // when there is no file from. A copy that fails part way is removed, and
 // the failure is a ServiceFailure naming the file.
 std::optional<std::uint64_t> copyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The same for bytes already read, by a caller that holds the file's lock.
+void writeCopy(std::span<const std::uint8_t> bytes, const std::filesystem::path& to);
 
 }  // namespace hb

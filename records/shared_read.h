@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace hb {
@@ -20,5 +21,9 @@ struct FileContents {
 // file. Something other than a regular file, or a file that cannot be
 // opened, locked or read, is a ServiceFailure naming it.
 std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::uint64_t limit);
+
+// The bytes of the regular file open as fd, up to limit, whatever lock its
+// opener holds; name is the file's name for a failure.
+FileContents readWhole(int fd, const std::string& name, std::uint64_t limit);
 
 }  // namespace hb
