@@ -1,6 +1,7 @@
 #include "console/posix.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hb {
@@ -22,6 +23,12 @@ void FileDescriptor::close() {
 
 FileDescriptor openFile(const char* path, int flags, mode_t mode) {
   return FileDescriptor(::open(path, flags | O_CLOEXEC, mode));
+}
+
+bool isFileAt(const FileDescriptor& fd, const char* path) {
+  struct stat held{}, named{};
+  if (::fstat(fd.get(), &held) != 0 || ::stat(path, &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 }  // namespace hb

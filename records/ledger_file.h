@@ -22,6 +22,7 @@ struct RecordLayout {
   Field month;
   std::span<const Field> amounts;
   Field total;
+  std::size_t firstPartial;  // the total is (amounts before this) + (the rest)
 };
 
 // The values of one month as a form holds them.
@@ -31,6 +32,14 @@ struct MonthEntry {
   std::vector<float> amounts;
   float total = 0;
 };
+
+// The total of a month's amounts as the amounts forms work it out: each of
+// the layout's two partial sums adds its amounts in order, in single
+// precision, and the total is the first plus the second.
+float monthTotal(const RecordLayout& layout, std::span<const float> amounts);
+
+// The month's values into a record's bytes by the layout.
+void setMonth(RecordBuffer& record, const RecordLayout& layout, const MonthEntry& entry);
 
 class LedgerFile {
  public:
