@@ -4,12 +4,17 @@
 // mended and a month removed, with the summary, the backup, the dry run and
 // the check that the file has not changed since the export.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/commands/books_fixture.h"
@@ -261,6 +266,61 @@ TEST_F(Books, AYearAndADuplicateMonthAreMendedWithADryRunFirstAndABackupKept) {
       << again.err;
   EXPECT_EQ(readBytes(file("INCOME.REC")), imported);
   EXPECT_EQ(run({"import", "income", "income.csv", "--force", "--dry-run"}).status, 0);
+}
+
+// A save holds the lock while its record is half written; the import
+// waits for it, and then finds a ledger its CSV was not made from.
+TEST_F(Books, AnImportWaitsForASaveInProgressAndRefusesTheCsvThatMissesItsMonth) {
+  writeText(file("income.csv"), run({"export", "income"}).out);
+  const Bytes month = recordFileBytes(kIncomeLayout, {{2026, "APRIL", {3200, 0, 0}, 3200}});
+  const int fd = ::open(file("INCOME.REC").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ASSERT_EQ(::write(fd, month.data(), 20), 20);
+  StartedProgram import({"import", "income", "income.csv"}, {.directory = dir_.path()});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(import.running());
+  ASSERT_EQ(::write(fd, month.data() + 20, month.size() - 20), static_cast<ssize_t>(month.size() - 20));
+  const Bytes saved = readBytes(file("INCOME.REC"));
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  const ProgramRun r = import.wait();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("INCOME.REC record 8, APRIL 2026: removed\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.err.ends_with("(399 bytes then, 456 now); nothing was imported: export it again, or import it "
+                              "anyway with --force\n"))
+      << r.err;
+  EXPECT_EQ(readBytes(file("INCOME.REC")), saved);
+}
+
+// Two imports of CSVs made from the same ledger, waiting for one lock: the
+// one that comes second finds the file the first put in place, and is
+// refused, rather than replacing the ledger it read before.
+TEST_F(Books, OfTwoImportsAtOnceTheSecondFindsTheFirstsLedger) {
+  std::string csv = run({"export", "income"}).out;
+  writeText(file("one.csv"), csv);
+  csv.replace(csv.find("7,26,APRIL"), 10, "7,2026,APRIL");
+  writeText(file("two.csv"), csv);
+  const int fd = ::open(file("INCOME.REC").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  StartedProgram one({"import", "income", "one.csv"}, {.directory = dir_.path()});
+  StartedProgram two({"import", "income", "two.csv"}, {.directory = dir_.path()});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(one.running() && two.running());
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  const ProgramRun first = one.wait();
+  const ProgramRun second = two.wait();
+  std::vector<int> statuses = {first.status, second.status};
+  std::sort(statuses.begin(), statuses.end());
+  EXPECT_EQ(statuses, (std::vector<int>{0, 1})) << first.err << second.err;
+  const ProgramRun& refused = first.status == 1 ? first : second;
+  EXPECT_NE(refused.err.find("INCOME.REC has changed since"), std::string::npos) << refused.err;
+  std::vector<StoredMonth> months = kFixtureIncome;
+  months.erase(months.begin() + 4);
+  if (refused.err.find("one.csv") != std::string::npos) months.back().year = 2026;
+  EXPECT_EQ(readBytes(file("INCOME.REC")), recordFileBytes(kIncomeLayout, months));
 }
 
 TEST(Import, MakesAMissingLedgerFromMonthsKeptElsewhere) {
