@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
 
 #include "commands/csv_read.h"
 #include "commands/escape.h"
@@ -249,9 +248,12 @@ class ImportReader {
     RowReader reader(row, ledger_);
     const std::optional<RecordNumber> order = reader.order();
     if (order) {
-      if (auto [at, first] = lineOfRecord_.emplace(*order, row.line); !first)
-        reader.faults().push_back("record " + std::to_string(*order) + " is on line " + std::to_string(at->second) +
+      std::size_t& first = lineOfRecord_[static_cast<std::size_t>(*order)];
+      if (first != 0)
+        reader.faults().push_back("record " + std::to_string(*order) + " is on line " + std::to_string(first) +
                                   " too (leave it empty for a new month)");
+      else
+        first = row.line;
     }
     ImportedMonth month = reader.month();
     if (!reader.faults().empty()) out_.bad.push_back({row.line, joined(reader.faults())});
@@ -276,7 +278,8 @@ class ImportReader {
   const std::size_t columns_;
   ImportedLedger out_;
   std::vector<std::optional<RecordNumber>> orders_;  // the record column of each month, by line
-  std::map<RecordNumber, std::size_t> lineOfRecord_;
+  // The line that gives each record number, 0 for none yet.
+  std::vector<std::size_t> lineOfRecord_ = std::vector<std::size_t>(kMaxRecords + 1, 0);
 };
 
 }  // namespace

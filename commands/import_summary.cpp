@@ -31,15 +31,6 @@ std::vector<std::string> changesOf(const Ledger& ledger, const RecordView& was, 
   return out;
 }
 
-// Only the bytes that follow the money fields' numbers can differ when
-// every value is the same: the blanks the program writes there.
-bool sameBytes(const Ledger& ledger, RecordNumber record, const MonthEntry& now) {
-  RecordBuffer bytes(ledger.kind.layout.length);
-  setMonth(bytes, ledger.kind.layout, now);
-  const RecordView was = ledger.snapshot.record(record);
-  return was.bytes().size() == bytes.length() && std::equal(bytes.bytes().begin(), bytes.bytes().end(), was.bytes().begin());
-}
-
 std::string monthOf(const MonthName& month, double year) { return monthText(month) + " " + yearText(year); }
 
 std::string records(std::uint64_t first, std::uint64_t last) {
@@ -69,6 +60,13 @@ class Summary {
  private:
   void line(const std::string& text) { out_ += text + "\n"; }
 
+  // Only the bytes that follow the money fields' numbers can differ when
+  // every value is the same: the blanks the program writes there.
+  bool sameBytes(const RecordView& was, const MonthEntry& now) {
+    setMonth(record_, ledger_.kind.layout, now);
+    return std::equal(record_.bytes().begin(), record_.bytes().end(), was.bytes().begin(), was.bytes().end());
+  }
+
   void removed() {
     std::vector<bool> kept(static_cast<std::size_t>(ledger_.snapshot.records()) + 1, false);
     for (const ImportedMonth& m : imported_.months)
@@ -88,7 +86,7 @@ class Summary {
       if (!m.record) continue;
       const RecordView was = ledger_.snapshot.record(*m.record);
       std::vector<std::string> changes = changesOf(ledger_, was, m.entry);
-      if (changes.empty() && !sameBytes(ledger_, *m.record, m.entry))
+      if (changes.empty() && !sameBytes(was, m.entry))
         changes.emplace_back("the blanks after its numbers are put back");
       if (changes.empty()) continue;
       std::string text;
@@ -165,6 +163,7 @@ class Summary {
   std::string_view csvName_;
   std::string file_;
   std::string out_;
+  RecordBuffer record_{ledger_.kind.layout.length};
   std::size_t monthsBefore_ = 0, removed_ = 0, changed_ = 0, added_ = 0, replaced_ = 0;
 };
 
