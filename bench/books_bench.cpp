@@ -28,20 +28,17 @@ constexpr int kReportedYear = 2000;
 constexpr double kLatestYear = 9999;
 
 // Record n is month n of the books, from January of kFirstYear on, with
-// amounts of varied cents.
+// amounts of varied cents and their total as the forms work it out.
 void writeFullLedger(const std::filesystem::path& directory, const RecordLayout& layout) {
   std::vector<std::uint8_t> bytes;
   RecordBuffer record(layout.length);
   for (int n = 1; n <= kMaxRecords; ++n) {
-    record.setNumber(layout.year, static_cast<float>(kFirstYear + (n - 1) / commands::kMonths));
-    record.setText(layout.month, MonthName::fromCode(std::to_string((n - 1) % commands::kMonths + 1))->text());
-    float total = 0;
-    for (std::size_t k = 0; k < layout.amounts.size(); ++k) {
-      const float amount = static_cast<float>((n * 37 + static_cast<int>(k) * 101) % 100000) / 100;
-      record.setNumber(layout.amounts[k], amount);
-      total += amount;
-    }
-    record.setNumber(layout.total, total);
+    MonthEntry month{static_cast<float>(kFirstYear + (n - 1) / commands::kMonths),
+                     *MonthName::fromCode(std::to_string((n - 1) % commands::kMonths + 1)), {}, 0};
+    for (std::size_t k = 0; k < layout.amounts.size(); ++k)
+      month.amounts.push_back(static_cast<float>((n * 37 + static_cast<int>(k) * 101) % 100000) / 100);
+    month.total = monthTotal(layout, month.amounts);
+    setMonth(record, layout, month);
     bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
   }
   std::ofstream out(directory / layout.fileName, std::ios::binary | std::ios::trunc);

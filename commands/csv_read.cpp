@@ -11,7 +11,7 @@ class CsvReader {
 
   std::vector<CsvRow> rows() {
     std::vector<CsvRow> rows;
-    while (!atEnd()) rows.push_back(row());
+    while (!atEnd()) rows.push_back(row(rows.empty() ? 0 : rows.back().fields.size()));
     return rows;
   }
 
@@ -25,8 +25,10 @@ class CsvReader {
     ++line_;
   }
 
-  CsvRow row() {
+  // Room for as many fields as the row before has.
+  CsvRow row(std::size_t fields) {
     CsvRow row{line_, {}, {}};
+    row.fields.reserve(fields);
     for (;;) {
       row.fields.push_back(atEnd() || text_[at_] != '"' ? plainField(row) : quotedField(row));
       if (atEnd()) break;
@@ -40,13 +42,12 @@ class CsvReader {
   }
 
   std::string plainField(CsvRow& row) {
-    std::string field;
-    for (; !atEnd() && text_[at_] != ',' && !atLineEnd(); ++at_) {
-      if (text_[at_] == '"') noteFault(row, "a quote inside field " + std::to_string(row.fields.size() + 1) +
-                                                ", which does not begin with one");
-      field += text_[at_];
-    }
-    return field;
+    const std::size_t start = at_;
+    bool quote = false;
+    for (; !atEnd() && text_[at_] != ',' && !atLineEnd(); ++at_) quote = quote || text_[at_] == '"';
+    if (quote)
+      noteFault(row, "a quote inside field " + std::to_string(row.fields.size() + 1) + ", which does not begin with one");
+    return std::string(text_.substr(start, at_ - start));
   }
 
   // From the opening quote to the closing one; what follows it up to the

@@ -52,7 +52,10 @@ std::vector<std::string> headerOf(const LedgerKind& kind) {
 
 std::string headerText(const LedgerKind& kind) {
   std::string text;
-  for (const std::string& name : headerOf(kind)) text += (text.empty() ? "" : ",") + csvField(name);
+  for (const std::string& name : headerOf(kind)) {
+    if (!text.empty()) text += ',';
+    appendCsvField(text, name);
+  }
   return text;
 }
 
@@ -84,7 +87,14 @@ bool allEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); });
 }
 
-std::string inQuotes(std::string_view cell) { return "\"" + printable(cell) + "\""; }
+// Texts here are appended piece by piece, which GCC's optimiser does not
+// mistake for an overlapping copy.
+std::string inQuotes(std::string_view cell) {
+  std::string out = "\"";
+  appendPrintable(out, cell);
+  out += '"';
+  return out;
+}
 
 // A value the screens could have stored: a finite single, widened.
 std::optional<float> asSingle(double value) {
@@ -190,7 +200,10 @@ class RowReader {
 
 std::string joined(const std::vector<std::string>& parts) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += "; ";
+    text += part;
+  }
   return text;
 }
 
@@ -202,6 +215,8 @@ class ImportReader {
     const std::vector<CsvRow> rows = readCsv(csv);
     if (rows.empty()) return refused(1, "no header: the file is empty");
     if (std::string fault = headerFault(rows.front(), ledger_.kind); !fault.empty()) return refused(1, fault);
+    out_.months.reserve(rows.size());
+    orders_.reserve(rows.size());
     for (auto row = rows.begin() + 1; row != rows.end(); ++row) {
       if (allEmpty(*row)) continue;
       if (std::string fault = rowFault(*row); !fault.empty()) out_.bad.push_back({row->line, fault});

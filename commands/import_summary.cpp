@@ -90,7 +90,10 @@ class Summary {
         changes.emplace_back("the blanks after its numbers are put back");
       if (changes.empty()) continue;
       std::string text;
-      for (const std::string& c : changes) text += (text.empty() ? "" : ", ") + c;
+      for (const std::string& c : changes) {
+        if (!text.empty()) text += ", ";
+        text += c;
+      }
       line(file_ + " record " + std::to_string(*m.record) + ", " + monthOf(was.month(), was.year()) + ": " + text);
       ++changed_;
     }
