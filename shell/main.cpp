@@ -21,6 +21,10 @@ void report(const char* what) { std::fprintf(stderr, "homebooks: %s\n", what); }
 
 int main() {
   std::setlocale(LC_ALL, "");
+  // A write past the file size limit (ulimit -f) then fails with EFBIG and
+  // the save is undone and reported, where the signal would end the program
+  // in the middle of the write with the terminal left raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   int interruptedBy = 0;
   try {
     hb::TerminalBackend terminal;
