@@ -12,8 +12,8 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 
 }  // namespace
 
-LedgerFile::LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout)
-    : layout_(layout), file_(directory / layout.fileName, layout.length), buffer_(layout.length),
+LedgerFile::LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout, LockWait* wait)
+    : layout_(layout), file_(directory / layout.fileName, layout.length, wait), buffer_(layout.length),
       record_(buffer_.bytes()) {}
 
 void LedgerFile::readFromFile(RecordNumber n) {

@@ -54,7 +54,8 @@ class LedgerFile {
   };
 
   // Opens the ledger's file in directory; a missing file is created empty.
-  LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout);
+  // While another program holds the file's lock, wait pauses (RecordFile).
+  LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout, LockWait* wait = nullptr);
 
   // Reads record n. Positions outside 1 to 10000 are outside the
   // ledger and read as a free slot, whatever a longer file holds there.

@@ -40,6 +40,10 @@ class DiskFault : public test::ProgramTest {
 
 std::vector<std::string> noAmounts(std::size_t n) { return std::vector<std::string>(n, "7"); }
 
+// Four income months and two expense months, so that each limit leaves
+// room for the rollback journal (97 bytes for a new income record, 154 for
+// a correction of one, 237 for a new expense record) but not for the
+// record; the last case leaves none.
 TEST_F(DiskFault, AWriteStoppedByTheFileSizeLimitIsUndoneAndReported) {
   struct Case {
     const char* what;
@@ -49,16 +53,18 @@ TEST_F(DiskFault, AWriteStoppedByTheFileSizeLimitIsUndoneAndReported) {
   };
   const std::string newIncome = toNewEntry(kIncome) + newMonth(3, 1996, noAmounts(3)) + "S!";
   const Case cases[] = {
-      {"a new month part way past the limit", newIncome, 2 * 57 + 20, "INCOME.REC: cannot write record 3: File too large"},
-      {"a new month wholly past it", newIncome, 2 * 57, "INCOME.REC: cannot write record 3: File too large"},
-      {"a correction in place across it", toLookup(kIncome, 1996) + ">" + correction(noAmounts(3)) + "S!", 57 + 40,
-       "INCOME.REC: cannot write record 2: File too large"},
-      {"a new expense month", toNewEntry(kExpense) + newMonth(3, 1996, noAmounts(17)) + "S!", 197 + 100,
-       "EXPENSE.REC: cannot write record 2: File too large"},
+      {"a new month part way past the limit", newIncome, 4 * 57 + 20, "INCOME.REC: cannot write record 5: File too large"},
+      {"a new month wholly past it", newIncome, 4 * 57, "INCOME.REC: cannot write record 5: File too large"},
+      {"a correction in place across it", toLookup(kIncome, 1996) + ">>>" + correction(noAmounts(3)) + "S!",
+       3 * 57 + 40, "INCOME.REC: cannot write record 4: File too large"},
+      {"a new expense month", toNewEntry(kExpense) + newMonth(3, 1996, noAmounts(17)) + "S!", 2 * 197 + 100,
+       "EXPENSE.REC: cannot write record 3: File too large"},
+      {"a limit below the journal", newIncome, 90,
+       "INCOME.JNL: cannot write rollback journal for record 5: File too large"},
   };
   for (const Case& c : cases) {
-    writeIncome({kJanuary, kFebruary});
-    writeExpense({kJanuary});
+    writeIncome({kJanuary, kFebruary, kJanuary, kFebruary});
+    writeExpense({kJanuary, kFebruary});
     const auto income = readBytes(file("INCOME.REC"));
     const auto expense = readBytes(file("EXPENSE.REC"));
     auto exit = runDriver(dir_.path(), c.script, {"--file-size-limit", std::to_string(c.limit)});
@@ -67,6 +73,8 @@ TEST_F(DiskFault, AWriteStoppedByTheFileSizeLimitIsUndoneAndReported) {
     EXPECT_EQ(exit.lines, std::vector<std::string>{}) << c.what << ": reported as saved";
     EXPECT_EQ(readBytes(file("INCOME.REC")), income) << c.what;
     EXPECT_EQ(readBytes(file("EXPENSE.REC")), expense) << c.what;
+    EXPECT_FALSE(fs::exists(file("INCOME.JNL"))) << c.what;
+    EXPECT_FALSE(fs::exists(file("EXPENSE.JNL"))) << c.what;
   }
 }
 
