@@ -64,8 +64,7 @@ const NewEntryForm kNewEntry{
             .backBlanksOnlyFromSecond = true,
             .backEntersFieldAgain = true,
             .totalCodeRedrawsFirstField = false,
-            .totalBlanksAt = {17, 52},
-            .totalBlanks = 8,
+            .totalBlanks = {{17, 52}, 8},
             .decision =
                 {
                     .prompt = "  S=Save/continue, E=Save/ Exit, R to Redo",
@@ -101,8 +100,7 @@ const LookupForm kLookup{
             .backBlanksOnlyFromSecond = false,
             .backEntersFieldAgain = false,
             .totalCodeRedrawsFirstField = false,
-            .totalBlanksAt = {},
-            .totalBlanks = 0,
+            .totalBlanks = {},
             .decision =
                 {
                     .prompt = "    S=Save/Continue, E=Save/Exit, R=Redo  ",

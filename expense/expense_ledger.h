@@ -3,8 +3,6 @@
 #pragma once
 
 #include "forms/form.h"
-#include "forms/form_engine.h"
-#include "forms/services.h"
 
 namespace hb::expense {
 
@@ -23,10 +21,5 @@ inline constexpr RecordLayout kExpenseRecord{"EXPENSE.REC", 197, kYear, kMonth, 
 extern const Ledger kLedger;
 extern const NewEntryForm kNewEntry;
 extern const LookupForm kLookup;
-
-// Key 3 of the expense menu.
-inline Jump runNewExpense(Services& services) { return runNewEntry(services, kNewEntry); }
-// Key 4 of the expense menu.
-inline Jump runExpenseLookup(Services& services) { return runLookup(services, kLookup); }
 
 }  // namespace hb::expense

@@ -9,8 +9,6 @@ void AmountsState::entryReset() {
 
 namespace {
 
-constexpr float kTotalCode = 4444;
-
 class AmountsForm {
  public:
   AmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules, AmountsState& state,
@@ -18,13 +16,13 @@ class AmountsForm {
       : console_(services.console), ledger_(ledger), rules_(rules), state_(state), month_(month),
         year_(year), correction_(correction) {}
 
-  Decision run() {
+  AmountsEnd run() {
     for (;;) {
-      if (auto left = enterAllFields()) return *left;
+      if (auto leave = enterAllFields()) return {.save = false, .leave = leave};
       showTotal();
       switch (decide()) {
-        case 'S': return Decision::Save;
-        case 'E': return Decision::SaveAndExit;
+        case 'S': return {.save = true, .leave = std::nullopt};
+        case 'E': return {.save = true, .leave = Leave::MainMenu};
         default: break;  // R: the fields again
       }
     }
@@ -34,27 +32,24 @@ class AmountsForm {
   std::size_t fieldCount() const { return ledger_.fields.size(); }
 
   // One pass over the fields; a value only when the form is left.
-  std::optional<Decision> enterAllFields() {
-    if (rules_.blanksAtStart > 0) blankOut(console_, kMessageLine, rules_.blanksAtStart);
+  std::optional<Leave> enterAllFields() {
+    if (rules_.blanksAtStart > 0) blankOut(console_, kMessageLine.at, rules_.blanksAtStart);
     if (rules_.headerAtStart) printHeader();
     std::size_t k = 0;
     enterField(k);
     for (;;) {
-      float answer = readAnswer(k);
-      chirp(console_);
-      Escape escape = escapeInNumber(answer, NumberField{.back = k > 0});
-      if (escape == Escape::Quit) return Decision::Exit;
-      if (escape == Escape::Menu) return Decision::Menu;
-      if (escape == Escape::Back) {
+      const Answer<float> answer = answered(console_, readAnswer(k));
+      if (answer.leave) return answer.leave;
+      if (fieldCode(answer.value, NumberField{.back = k > 0}) == FieldCode::Back) {
         leaveBackwards(k);
         --k;
         continue;
       }
-      accept(k, answer);
+      accept(k, answer.value);
       if (k + 1 == fieldCount()) break;
       enterField(++k);
     }
-    if (rules_.blanksAfterLastField > 0) blankOut(console_, kMessageLine, rules_.blanksAfterLastField);
+    if (rules_.blanksAfterLastField > 0) blankOut(console_, kMessageLine.at, rules_.blanksAfterLastField);
     return std::nullopt;
   }
 
@@ -63,7 +58,7 @@ class AmountsForm {
   void enterField(std::size_t k) {
     drawMarker(console_, ledger_.fields[k].marker, colour::kFormAwaited);
     if (k == 0 && rules_.headerOnFirstField) printHeader();
-    if (int blanks = rules_.blanksBeforeField[k]; blanks > 0) blankOut(console_, kMessageLine, blanks);
+    if (int blanks = rules_.blanksBeforeField[k]; blanks > 0) blankOut(console_, kMessageLine.at, blanks);
   }
 
   // The answer typed at the message line. In a correction the total code
@@ -71,12 +66,10 @@ class AmountsForm {
   // chirp.
   float readAnswer(std::size_t k) {
     for (;;) {
-      console_.putCursor(kMessageLine);
-      console_.setColours(colour::kAnswer);
-      float answer = console_.inputNumber();
+      const float answer = readNumber(console_, {kMessageLine.at, colour::kAnswer});
       if (!correction_) return answer;
       state_.selector = static_cast<int>(k) + 1;
-      if (answer != kTotalCode) return answer;
+      if (fieldCode(answer, NumberField{.total = true}) != FieldCode::Total) return answer;
       correction_->showYearTotal(k);
       if (k == 0 && rules_.totalCodeRedrawsFirstField) enterField(0);
     }
@@ -85,7 +78,7 @@ class AmountsForm {
   // The back code: the field keeps its amount and is asked again in order.
   void leaveBackwards(std::size_t k) {
     if (rules_.backBlanks > 0 && (!rules_.backBlanksOnlyFromSecond || k == 1))
-      blankOut(console_, kMessageLine, rules_.backBlanks, colour::kAnswer);
+      blankOut(console_, kMessageLine.at, rules_.backBlanks, colour::kAnswer);
     drawMarker(console_, ledger_.fields[k].marker, colour::kFormDone);
     if (rules_.backEntersFieldAgain)
       enterField(k - 1);
@@ -116,11 +109,12 @@ class AmountsForm {
     const std::size_t split = std::min(ledger_.firstPartial, fieldCount());
     const float first = partialSum(0, split);
     state_.total = split < fieldCount() ? first + partialSum(split, fieldCount()) : first;
-    if (rules_.totalBlanks > 0) blankOut(console_, rules_.totalBlanksAt, rules_.totalBlanks, colour::kHidden);
+    if (const CellRun& blanks = rules_.totalBlanks; blanks.width > 0)
+      blankOut(console_, blanks.at, blanks.width, colour::kHidden);
     printAt(console_, ledger_.totalAt, ledger_.totalColours, formatMoney(state_.total, MoneyMask::Total));
   }
 
-  void printPrompt() { printAt(console_, kMessageLine, colour::kPrompt, rules_.decision.prompt); }
+  void printPrompt() { printAt(console_, kMessageLine.at, colour::kPrompt, rules_.decision.prompt); }
 
   // S, E or R; every other key is refused with the form's error text.
   char decide() {
@@ -131,13 +125,13 @@ class AmountsForm {
       if (d.redrawnEachPoll) printPrompt();
       Key key = console_.waitKey();
       chirp(console_);
-      if (d.blanksAfterKey > 0) blankOut(console_, kMessageLine, d.blanksAfterKey);
+      if (d.blanksAfterKey > 0) blankOut(console_, kMessageLine.at, d.blanksAfterKey);
       if (key.is("S") || key.is("E") || key.is("R")) return key.plain();
       console_.beep();
-      if (d.blanksBeforeError > 0) blankOut(console_, kMessageLine, d.blanksBeforeError);
-      printAt(console_, kMessageLine, colour::kFlash, d.error);
+      if (d.blanksBeforeError > 0) blankOut(console_, kMessageLine.at, d.blanksBeforeError);
+      printAt(console_, kMessageLine.at, colour::kFlash, d.error);
       console_.waitSeconds(2);
-      if (d.blanksAfterError > 0) blankOut(console_, kMessageLine, d.blanksAfterError);
+      if (d.blanksAfterError > 0) blankOut(console_, kMessageLine.at, d.blanksAfterError);
       if (!d.redrawnEachPoll) printPrompt();
     }
   }
@@ -153,8 +147,8 @@ class AmountsForm {
 
 }  // namespace
 
-Decision runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
-                        AmountsState& state, const MonthName& month, float year, Correction* correction) {
+AmountsEnd runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
+                          AmountsState& state, const MonthName& month, float year, Correction* correction) {
   return AmountsForm(services, ledger, rules, state, month, year, correction).run();
 }
 

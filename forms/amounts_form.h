@@ -2,6 +2,7 @@
 // line, the total, and the decision prompt.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "forms/form.h"
@@ -32,11 +33,16 @@ class Correction {
   virtual void showYearTotal(std::size_t field) = 0;
 };
 
-enum class Decision { Save, SaveAndExit, Menu, Exit };
+// How the amounts form ends: S and E save the month, and E then leaves for
+// the main menu; a leave code typed into a field leaves with nothing saved.
+struct AmountsEnd {
+  bool save = false;
+  std::optional<Leave> leave;  // none: the form that ran it goes on after the save
+};
 
 // Runs the amounts form until the user saves or leaves; R goes round again
 // with every amount and remembered amount kept.
-Decision runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
-                        AmountsState& state, const MonthName& month, float year, Correction* correction);
+AmountsEnd runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
+                          AmountsState& state, const MonthName& month, float year, Correction* correction);
 
 }  // namespace hb

@@ -1,5 +1,6 @@
-// What every screen shares: the colours by use, the message line, flash
-// messages and blank-outs, field markers, the chirp, and the money masks.
+// What every screen shares: the colours by use, flash messages and
+// blank-outs, field markers, the chirp, and the money masks. Where the
+// screens show them is in cells.h.
 #pragma once
 
 #include <string>
@@ -27,11 +28,6 @@ inline constexpr Colours kExpenseTotal{15, 1};    // the expense total
 inline constexpr Colours kTotalBox{15, 4};        // the category year total box
 inline constexpr int kTotalBoxBorder = 7;
 }  // namespace colour
-
-// Row 5 from column 28: prompts, messages and typed amounts.
-inline constexpr Position kMessageLine{5, 28};
-// Where the look-ups take a typed month.
-inline constexpr Position kMonthAnswer{5, 57};
 
 // Prints count blanks at a cell: how the program removes a text again.
 void blankOut(Console& console, Position at, int count, Colours colours = colour::kBlankOut);

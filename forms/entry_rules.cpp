@@ -18,18 +18,22 @@ float normaliseYear(float typed) {
   return typed;
 }
 
-Escape escapeInText(std::string_view answer) {
-  if (answer == "1111") return Escape::Quit;
-  if (answer == "2222") return Escape::Menu;
-  return Escape::None;
+std::optional<Leave> leaveCode(std::string_view answer) {
+  if (answer == "1111") return Leave::Program;
+  if (answer == "2222") return Leave::MainMenu;
+  return std::nullopt;
 }
 
-Escape escapeInNumber(float value, NumberField field) {
-  if (value == 1111) return Escape::Quit;
-  if (value == 2222) return Escape::Menu;
-  if (field.back && value == 3333) return Escape::Back;
-  if (field.total && value == 4444) return Escape::Total;
-  return Escape::None;
+std::optional<Leave> leaveCode(float value) {
+  if (value == 1111) return Leave::Program;
+  if (value == 2222) return Leave::MainMenu;
+  return std::nullopt;
+}
+
+FieldCode fieldCode(float value, NumberField field) {
+  if (field.back && value == 3333) return FieldCode::Back;
+  if (field.total && value == 4444) return FieldCode::Total;
+  return FieldCode::None;
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// The rules that every entry form shares: year normalisation, the escape codes, and the amount rules with their
-// remembered amounts and visited flags.
+// The rules that every entry form shares: year normalisation, the escape
+// codes, and the amount rules with their remembered amounts and visited
+// flags.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "forms/leave.h"
 #include "records/month_name.h"
 
 namespace hb {
@@ -15,24 +17,25 @@ namespace hb {
 // every other number stays exactly as typed.
 float normaliseYear(float typed);
 
-enum class Escape {
+// The leave codes, honoured in every field: 1111 leaves the program, 2222
+// goes to the main menu. A text field (month code, month word, confirm line)
+// takes them only as exactly the four digits.
+std::optional<Leave> leaveCode(std::string_view answer);
+std::optional<Leave> leaveCode(float value);
+
+// The codes that only some number fields take.
+enum class FieldCode {
   None,
-  Quit,   // 1111: leave the program
-  Menu,   // 2222: the main menu
   Back,   // 3333: the previous amount field
   Total,  // 4444: the category year total, in a correction
 };
 
-// A text field (month code, month word, confirm line) takes the escape
-// codes only as exactly the four digits.
-Escape escapeInText(std::string_view answer);
-
-// Which codes a number field honours besides quit and menu.
+// Which of those codes a number field honours.
 struct NumberField {
   bool back = false;
   bool total = false;
 };
-Escape escapeInNumber(float value, NumberField field);
+FieldCode fieldCode(float value, NumberField field);
 
 // What an amount field holds between passes.
 struct FieldMemory {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "forms/cells.h"
 #include "forms/conventions.h"
 #include "forms/entry_rules.h"
 #include "records/ledger_file.h"
@@ -30,14 +31,13 @@ struct Ledger {
   std::size_t firstPartial;  // the total is (fields before this) + (the rest)
 };
 
-// The header line at (3,29): the month and the year with the form's blanks.
+// The header line: the month and the year with the form's blanks.
 struct HeaderLine {
   std::string_view lead;
   bool monthAsWord;  // the word without trailing blanks, else all 9 characters
   std::string_view between;
   std::string_view trail;
 };
-inline constexpr Position kHeaderLineAt{3, 29};
 
 struct DecisionPrompt {
   std::string_view prompt;
@@ -62,8 +62,7 @@ struct AmountsRules {
   bool backBlanksOnlyFromSecond;
   bool backEntersFieldAgain;  // else only the previous marker is drawn, then its input
   bool totalCodeRedrawsFirstField;
-  Position totalBlanksAt;     // blanks in blue left of the total
-  int totalBlanks;            // 0: none
+  CellRun totalBlanks;        // blanks in blue left of the total; width 0: none
   DecisionPrompt decision;
 };
 

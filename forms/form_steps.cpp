@@ -4,41 +4,49 @@
 
 namespace hb {
 
-Next nextFor(Escape escape) {
-  switch (escape) {
-    case Escape::Quit: return Next::Exit;
-    case Escape::Menu: return Next::Menu;
-    default: return Next::GoOn;
-  }
+namespace {
+
+void putCursorAt(Console& console, AnswerField field) {
+  console.putCursor(field.at);
+  console.setColours(field.colours);
 }
 
-Jump jumpFor(Next next) { return next == Next::Exit ? Jump::Exit : Jump::MainMenu; }
+}  // namespace
 
-Next headingChoice(Console& console) {
+Answer<std::string> askText(Console& console, AnswerField field) {
+  putCursorAt(console, field);
+  return answered(console, console.inputText());
+}
+
+float readNumber(Console& console, AnswerField field) {
+  putCursorAt(console, field);
+  return console.inputNumber();
+}
+
+Answer<float> askNumber(Console& console, AnswerField field) { return answered(console, readNumber(console, field)); }
+
+bool headingChoice(Console& console) {
   for (const Marker& m : kChoiceMarkers) drawMarker(console, m, colour::kHeadingAwaited);
   for (;;) {
     Key key = console.waitKey();
     if (key.is("1")) {
       chirp(console);
-      return Next::GoOn;
+      return true;
     }
     console.beep();
-    if (key.is("2")) return Next::Again;
+    if (key.is("2")) return false;
   }
 }
 
-Next confirmField(Services& services, const Ledger& ledger) {
+std::optional<Leave> confirmField(Services& services, const Ledger& ledger) {
   Console& console = services.console;
   services.loadScreen(ledger.instructionImage);
   for (;;) {
-    console.putCursor(kConfirmField);
-    console.setColours(colour::kHidden);
-    std::string line = console.inputLine();
-    chirp(console);
-    if (Next next = nextFor(escapeInText(line)); next != Next::GoOn) return next;
-    if (line.empty()) {
+    const Answer<std::string> line = askText(console, {kConfirmField.at, colour::kHidden});
+    if (line.leave) return line.leave;
+    if (line.value.empty()) {
       services.loadScreen(ledger.amountsImage);
-      return Next::GoOn;
+      return std::nullopt;
     }
     console.beep();
   }
@@ -54,7 +62,7 @@ std::string headerLine(const HeaderLine& form, const MonthName& month, float yea
 }
 
 void printHeaderLine(Console& console, const HeaderLine& form, const MonthName& month, float year) {
-  printAt(console, kHeaderLineAt, colour::kFormDone, headerLine(form, month, year));
+  printAt(console, kHeaderLine.at, colour::kFormDone, headerLine(form, month, year));
 }
 
 }  // namespace hb

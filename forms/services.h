@@ -20,7 +20,4 @@ struct Services {
   }
 };
 
-// Where a screen hands control when it does not go on itself.
-enum class Jump { MainMenu, Exit };
-
 }  // namespace hb

@@ -52,8 +52,7 @@ const NewEntryForm kNewEntry{
             .backBlanksOnlyFromSecond = false,
             .backEntersFieldAgain = true,
             .totalCodeRedrawsFirstField = false,
-            .totalBlanksAt = {},
-            .totalBlanks = 0,
+            .totalBlanks = {},
             .decision =
                 {
                     .prompt = "  S=Save/Continue,  E=Save/Exit,  R=Redo",
@@ -89,8 +88,7 @@ const LookupForm kLookup{
             .backBlanksOnlyFromSecond = false,
             .backEntersFieldAgain = true,
             .totalCodeRedrawsFirstField = true,
-            .totalBlanksAt = {},
-            .totalBlanks = 0,
+            .totalBlanks = {},
             .decision =
                 {
                     .prompt = "    S=Save/Continue, E= Save/Exit, R=REDO  ",

@@ -3,8 +3,6 @@
 #pragma once
 
 #include "forms/form.h"
-#include "forms/form_engine.h"
-#include "forms/services.h"
 
 namespace hb::income {
 
@@ -19,10 +17,5 @@ inline constexpr RecordLayout kIncomeRecord{"INCOME.REC", 57, kYear, kMonth, kAm
 extern const Ledger kLedger;
 extern const NewEntryForm kNewEntry;
 extern const LookupForm kLookup;
-
-// Key 3 of the income menu.
-inline Jump runNewIncome(Services& services) { return runNewEntry(services, kNewEntry); }
-// Key 4 of the income menu.
-inline Jump runIncomeLookup(Services& services) { return runLookup(services, kLookup); }
 
 }  // namespace hb::income

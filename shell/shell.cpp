@@ -3,22 +3,31 @@
 #include <array>
 #include <string_view>
 
-#include "forms/conventions.h"
 #include "expense/expense_ledger.h"
+#include "forms/cells.h"
+#include "forms/conventions.h"
+#include "forms/form_engine.h"
 #include "income/income_ledger.h"
 
 namespace hb {
 namespace {
 
-// The screens between which control moves. Each returns the next one to
-// the loop in runProgram, so going round the menus never deepens the stack.
-enum class Screen { MainMenu, IncomeMenu, ExpenseMenu, NewIncome, IncomeLookup, NewExpense, ExpenseLookup, Exit };
-
 constexpr std::array<std::string_view, 5> kOpeningScreens = {"ADVER.001", "ADVER.002", "ADVER.003", "ADVER.004",
                                                              "ADVER.005"};
-constexpr Position kDateAt{4, 62};
 
-Screen screenFor(Jump jump) { return jump == Jump::Exit ? Screen::Exit : Screen::MainMenu; }
+// A ledger menu: the main menu key that leads to it, its screen, and the
+// forms its keys 3 and 4 run.
+struct LedgerMenu {
+  std::string_view mainMenuKey;
+  std::string_view image;
+  const NewEntryForm& newEntry;
+  const LookupForm& lookup;
+};
+
+const LedgerMenu kLedgerMenus[] = {
+    {"2", "VELMEXP.PIC", expense::kNewEntry, expense::kLookup},
+    {"3", "VELMINC.PIC", income::kNewEntry, income::kLookup},
+};
 
 // The first four opening screens stay only while the beep after each sounds;
 // the last waits for any key.
@@ -35,36 +44,37 @@ void start(Services& s) {
   chirp(console);
 }
 
-Screen mainMenu(Services& s) {
+// Both ledger menus take the same keys: 1 leaves the program, 2 goes back to
+// the main menu, 3 and 4 run the ledger's forms.
+Leave ledgerMenu(Services& s, const LedgerMenu& menu) {
   Console& console = s.console;
-  console.forceCapsLock();
-  s.loadScreen("VELM.002");
-  printAt(console, kDateAt, colour::kDate, console.currentDate());
   for (;;) {
     Key key = console.waitKey();
     chirp(console);
-    if (key.is("1")) return Screen::Exit;
-    if (key.is("2")) {
-      s.loadScreen("VELMEXP.PIC");
-      return Screen::ExpenseMenu;
-    }
-    if (key.is("3")) {
-      s.loadScreen("VELMINC.PIC");
-      return Screen::IncomeMenu;
-    }
+    if (key.is("1")) return Leave::Program;
+    if (key.is("2")) return Leave::MainMenu;
+    if (key.is("3")) return runNewEntry(s, menu.newEntry);
+    if (key.is("4")) return runLookup(s, menu.lookup);
     console.beep();
   }
 }
 
-// Both ledger menus take the same keys; 3 and 4 lead into the ledger.
-Screen ledgerMenu(Console& console, Screen newEntry, Screen lookup) {
+// The main menu with the date; key 1 leaves the program, the others lead to
+// a ledger menu. Returns where the screen chosen from it was left to.
+Leave mainMenu(Services& s) {
+  Console& console = s.console;
+  console.forceCapsLock();
+  s.loadScreen("VELM.002");
+  printAt(console, kMenuDate.at, colour::kDate, console.currentDate());
   for (;;) {
     Key key = console.waitKey();
     chirp(console);
-    if (key.is("1")) return Screen::Exit;
-    if (key.is("2")) return Screen::MainMenu;
-    if (key.is("3")) return newEntry;
-    if (key.is("4")) return lookup;
+    if (key.is("1")) return Leave::Program;
+    for (const LedgerMenu& menu : kLedgerMenus) {
+      if (!key.is(menu.mainMenuKey)) continue;
+      s.loadScreen(menu.image);
+      return ledgerMenu(s, menu);
+    }
     console.beep();
   }
 }
@@ -77,21 +87,13 @@ void exitSequence(Console& console) {
 
 }  // namespace
 
+// Every screen returns where it is left to, and only the main menu goes
+// round: however long the user goes round the menus, the stack never
+// deepens past a menu, a ledger menu and a form.
 void runProgram(Services& s) {
   start(s);
-  Screen screen = Screen::MainMenu;
-  for (;;) {
-    switch (screen) {
-      case Screen::MainMenu: screen = mainMenu(s); break;
-      case Screen::IncomeMenu: screen = ledgerMenu(s.console, Screen::NewIncome, Screen::IncomeLookup); break;
-      case Screen::ExpenseMenu: screen = ledgerMenu(s.console, Screen::NewExpense, Screen::ExpenseLookup); break;
-      case Screen::NewIncome: screen = screenFor(income::runNewIncome(s)); break;
-      case Screen::IncomeLookup: screen = screenFor(income::runIncomeLookup(s)); break;
-      case Screen::NewExpense: screen = screenFor(expense::runNewExpense(s)); break;
-      case Screen::ExpenseLookup: screen = screenFor(expense::runExpenseLookup(s)); break;
-      case Screen::Exit: exitSequence(s.console); return;
-    }
-  }
+  while (mainMenu(s) == Leave::MainMenu) {}
+  exitSequence(s.console);
 }
 
 }  // namespace hb

@@ -17,10 +17,10 @@ struct TerminalUnavailable : std::runtime_error {
 };
 
 // SIGINT, SIGTERM or SIGHUP arrived: the program unwinds, restores the
-// terminal and then ends by the same signal.
-struct Interrupted : std::runtime_error {
-  explicit Interrupted(int signo) : std::runtime_error("interrupted"), signal(signo) {}
-  int signal;
+// terminal and then ends by the same signal. Not an error, so that no
+// handler of std::exception on the way out can take it for one.
+struct Interrupted {
+  int signal = 0;
 };
 
 class TerminalBackend : public Backend {

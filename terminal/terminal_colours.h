@@ -1,5 +1,9 @@
 // How a PC attribute shows on a terminal: the terminal colour numbers and
 // the attributes to use, for each depth of colour a terminal may offer.
+//
+//   colourDepthFor            the depth for the colours a terminal reports
+//   styleFor, borderStyle     a cell's look, the border's look
+//   ansiFromPc, xterm256FromPc, rgbFromPc   one PC colour at each depth
 #pragma once
 
 #include <cstdint>

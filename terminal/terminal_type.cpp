@@ -22,4 +22,24 @@ std::optional<std::string> terminalTypeProblem(const std::string& term) {
   return std::nullopt;
 }
 
+std::string terminfoString(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return withoutPadding(value);
+}
+
+std::string withoutPadding(std::string_view capability) {
+  std::string out;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    if (capability.substr(i, 2) == "$<") {
+      if (const std::size_t end = capability.find('>', i); end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += capability[i];
+  }
+  return out;
+}
+
 }  // namespace hb

@@ -39,20 +39,25 @@ TEST(YearNormalisation, TableYearsBecomeFourDigitsOthersStay) {
 }
 
 TEST(EscapeCodes, AreHonouredOnlyWhereTheFieldTakesThem) {
-  EXPECT_EQ(escapeInText("1111"), Escape::Quit);
-  EXPECT_EQ(escapeInText("2222"), Escape::Menu);
-  for (const char* other : {"3333", "4444", "1111 ", "01111", "1111.0", ""})
-    EXPECT_EQ(escapeInText(other), Escape::None) << other;
+  using test::expectResultMatches;
+  using Leaves = std::optional<Leave>;
+  expectResultMatches<std::string_view, Leaves>(
+      {{"1111", Leave::Program}, {"2222", Leave::MainMenu}, {"3333", std::nullopt}, {"4444", std::nullopt},
+       {"1111 ", std::nullopt}, {"01111", std::nullopt}, {"1111.0", std::nullopt}, {"", std::nullopt}},
+      [](std::string_view answer) { return leaveCode(answer); });
 
+  // The leave codes count in every number field, the others only where the
+  // field takes them.
+  expectResultMatches<float, Leaves>(
+      {{1111, Leave::Program}, {2222, Leave::MainMenu}, {3333, std::nullopt}, {1111.5f, std::nullopt}},
+      [](float value) { return leaveCode(value); });
   const NumberField year{}, firstAmount{}, laterAmount{.back = true}, correction{.back = true, .total = true};
-  EXPECT_EQ(escapeInNumber(1111, year), Escape::Quit);
-  EXPECT_EQ(escapeInNumber(2222, firstAmount), Escape::Menu);
-  EXPECT_EQ(escapeInNumber(3333, year), Escape::None);
-  EXPECT_EQ(escapeInNumber(3333, firstAmount), Escape::None);
-  EXPECT_EQ(escapeInNumber(3333, laterAmount), Escape::Back);
-  EXPECT_EQ(escapeInNumber(4444, laterAmount), Escape::None);
-  EXPECT_EQ(escapeInNumber(4444, correction), Escape::Total);
-  EXPECT_EQ(escapeInNumber(1111.5f, year), Escape::None);
+  EXPECT_EQ(fieldCode(3333, year), FieldCode::None);
+  EXPECT_EQ(fieldCode(3333, firstAmount), FieldCode::None);
+  EXPECT_EQ(fieldCode(3333, laterAmount), FieldCode::Back);
+  EXPECT_EQ(fieldCode(4444, laterAmount), FieldCode::None);
+  EXPECT_EQ(fieldCode(4444, correction), FieldCode::Total);
+  EXPECT_EQ(fieldCode(1111, correction), FieldCode::None);
 }
 
 // An answer typed into an amount field under a rule, with what the field

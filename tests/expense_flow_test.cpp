@@ -1,5 +1,6 @@
 // The expense ledger on the headless console: new months over 17 fields,
-// the replace and add rules of a correction, paging and the year total.
+// the replace and add rules of a correction and the year total. What both
+// ledgers do alike is in ledger_flow_test.cpp.
 #include <gtest/gtest.h>
 
 #include "forms/conventions.h"
@@ -82,13 +83,10 @@ TEST_F(ExpenseTest, TheTotalIsTwoPartialSumsInSinglePrecision) {
   typeAmounts({"16777216", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4",
                "1", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4", "0.4"});
   keys.type("E");
-  keys.then([] {});
   EXPECT_FALSE(runProgram());
-  float first = 16777216.0f;
-  for (int i = 0; i < 7; ++i) first += 0.4f;
-  float second = 1.0f;
-  for (int i = 0; i < 8; ++i) second += 0.4f;
-  EXPECT_EQ(storedTotal(1), static_cast<double>(first + second));
+  // The first eight come to 16777216, each 0.4 lost, the other nine to
+  // 4.2000003; one running sum would lose the 1 and every 0.4.
+  EXPECT_EQ(storedTotal(1), 16777220);
 }
 
 TEST_F(ExpenseTest, ABadMonthCodeIsAskedAgainOnTheSameScreen) {
@@ -115,7 +113,6 @@ TEST_F(ExpenseTest, RedoKeepsAmountsAndTheExactNegativeClears) {
     typeEnters(14);
     keys.type("E");
   });
-  keys.then([] {});
   EXPECT_FALSE(runProgram());
   EXPECT_EQ(storedAmount(1, 1), 100);
   EXPECT_EQ(storedAmount(1, 2), 0);
@@ -139,7 +136,7 @@ TEST_F(ExpenseTest, BackCodeCrossesTheColumnsAndReturnsToFieldOneWithTheHeader) 
     EXPECT_EQ(shownAmount(9), "$      9.00");
     EXPECT_EQ(shownAmount(10), "$     10.00");
     // Back to field 1 from field 2: the header line is printed again.
-    console.putCursor(kHeaderLineAt);
+    console.putCursor(kHeaderLine.at);
     console.print("overwritten");
     for (int i = 0; i < 8; ++i) typeAmounts({"3333"});  // 11 back to 3
     typeAmounts({"3333", "3333"});                       // 3 to 2, 2 to 1
@@ -152,22 +149,6 @@ TEST_F(ExpenseTest, BackCodeCrossesTheColumnsAndReturnsToFieldOneWithTheHeader) 
   EXPECT_FALSE(runProgram());
 }
 
-TEST_F(ExpenseTest, TheDecisionRefusesOtherKeysWithItsOwnText) {
-  typeNewMonth("1", "95");
-  typeEnters(17);
-  keys.type("Q");
-  keys.then([&] {
-    EXPECT_EQ(flashed(kMessage, 42).back(), "    You must press S, E or R, try again   ");
-    EXPECT_EQ(text(kMessage, 42), "  S=Save/continue, E=Save/ Exit, R to Redo");
-    EXPECT_FALSE(std::filesystem::exists(file("EXPENSE.REC")));
-    keys.typeLine("2222");  // 2 is another wrong key, then E saves
-    keys.type("E");
-  });
-  keys.then([&] { EXPECT_EQ(screenName(), "VELM.002"); });
-  EXPECT_FALSE(runProgram());
-  EXPECT_EQ(std::filesystem::file_size(file("EXPENSE.REC")), 197u);
-}
-
 // Records of 1996, 1997, 1996 with a stored 100 in every field.
 class ExpenseCorrectionTest : public ExpenseTest {
  protected:
@@ -177,41 +158,6 @@ class ExpenseCorrectionTest : public ExpenseTest {
                   {1996, "JULY     ", std::vector<double>(17, 1), 17}});
   }
 };
-
-TEST_F(ExpenseCorrectionTest, PagesTheYearAcrossOtherYearsAndTurnsAtTheEnd) {
-  typeLookup("1996");
-  keys.then([&] {
-    EXPECT_EQ(shownAmount(1), "$    100.00");
-    EXPECT_EQ(text({17, 62}, 13), "$    1,700.00");
-    EXPECT_EQ(colours({17, 62}), colour::kAmount);  // a stored total is shown in yellow
-    keys.press(Key::extended(scan::kRight));
-  });
-  keys.then([&] {
-    EXPECT_EQ(shownAmount(1), "$      1.00");
-    EXPECT_TRUE(keys.waitedOn().empty());
-    keys.type("M");
-  });
-  keys.then([&] {
-    EXPECT_EQ(shownAmount(1), "$      1.00");
-    EXPECT_EQ(flashed(kMessage, 38).back(), "    We have reached the highest record");
-    EXPECT_EQ(text(kMessage, 39), std::string(39, ' '));
-    keys.press(Key::extended(scan::kLeft));
-  });
-  keys.then([&] {
-    EXPECT_EQ(shownAmount(1), "$    100.00");
-    keys.press(Key::extended(scan::kLeft));
-  });
-  keys.then([&] {
-    EXPECT_EQ(flashed(kMessage, 37).back(), "    We have reached the lowest record");
-    EXPECT_EQ(text(kMessage, 38), std::string(38, ' '));
-    keys.press(Key::extended('A'));  // a two-character code ending in A is a wrong key
-  });
-  keys.then([&] {
-    EXPECT_EQ(flashed(kMessage, 29).back(), " You must press <--,--> or A ");
-    EXPECT_EQ(text(kMessage, 30), std::string(30, ' '));
-  });
-  EXPECT_FALSE(runProgram());
-}
 
 TEST_F(ExpenseCorrectionTest, ReplaceRuleForBillsAndAddRuleForRunningCosts) {
   typeLookup("96");
@@ -261,7 +207,6 @@ TEST_F(ExpenseCorrectionTest, LaterPassesWorkFromTheAmountTheFieldEndedWith) {
     typeEnters(15);
     keys.type("E");
   });
-  keys.then([] {});
   EXPECT_FALSE(runProgram());
   EXPECT_EQ(storedAmount(1, 2), 0);
   EXPECT_EQ(storedAmount(1, 8), 130);
@@ -277,7 +222,7 @@ TEST_F(ExpenseCorrectionTest, BackCodeMovesOnlyTheMarkersAndTheDecisionRedrawsIt
   keys.typeLine("MAY");
   typeAmounts({"1"});
   keys.then([&] {
-    console.putCursor(kHeaderLineAt);
+    console.putCursor(kHeaderLine.at);
     console.print("overwritten");
     console.putCursor({5, 40});
     console.print("kept");

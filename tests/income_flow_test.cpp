@@ -1,5 +1,7 @@
-// The income ledger on the headless console: new months, look-up and
-// paging, corrections written back in place, and the category year total.
+// The income ledger on the headless console: new months, look-up,
+// corrections written back in place, and the category year total. What both
+// ledgers do alike, the decision's refusal and paging, is tested over both in
+// ledger_flow_test.cpp.
 #include <gtest/gtest.h>
 
 #include "forms/conventions.h"
@@ -184,32 +186,12 @@ TEST_F(IncomeTest, RedoKeepsTheAmountsAndEnterKeepsEachOne) {
   keys.type("R");
   typeAmounts({"", "7", "-1"});
   keys.type("S");
-  keys.then([] {});
   EXPECT_FALSE(runProgram());
   EXPECT_EQ(storedAmount(1, 1), 10);
   EXPECT_EQ(storedAmount(1, 2), 7);
   EXPECT_EQ(storedAmount(1, 3), 0);  // a negative amount becomes 0
   EXPECT_EQ(storedTotal(1), 17);
   EXPECT_EQ(storedMonth(1), "MAY      ");
-}
-
-TEST_F(IncomeTest, AWrongDecisionKeyFlashesTheErrorAndAsksAgain) {
-  typeNewMonth("1", "95");
-  typeAmounts({"1", "2", "3"});
-  keys.type("s");  // with Caps Lock forced this is S
-  keys.then([&] { EXPECT_EQ(std::filesystem::file_size(file("INCOME.REC")), 57u); });
-  EXPECT_FALSE(runProgram());
-
-  keys.clearSounds();
-  typeNewMonth("1", "95");
-  typeAmounts({"1", "2", "3"});
-  keys.type("X");
-  keys.then([&] {
-    EXPECT_EQ(flashed(kMessage, 43).back(), "    You must type S, E, or R, try again    ");
-    EXPECT_EQ(text(kMessage, 40), "  S=Save/Continue,  E=Save/Exit,  R=Redo");
-  });
-  EXPECT_FALSE(runProgram());
-  EXPECT_EQ(std::filesystem::file_size(file("INCOME.REC")), 57u);
 }
 
 TEST_F(IncomeTest, QuitAndMenuCodesFromAnyFieldSaveNothing) {
@@ -233,54 +215,6 @@ TEST_F(IncomeTest, QuitAndMenuCodesFromAnyFieldSaveNothing) {
       EXPECT_FALSE(std::filesystem::exists(file("INCOME.REC")));
     }
   }
-}
-
-// Records of 1995 at 2 and 5 among other years, record 6 free.
-class IncomePagingTest : public IncomeTest {
- protected:
-  void SetUp() override {
-    writeIncome({{1994, "JUNE     ", {100, 0, 0}, 100},
-                 {1995, "MARCH    ", {200, 0, 0}, 200},
-                 {1996, "MAY      ", {300, 0, 0}, 300},
-                 {1996, "JULY     ", {400, 0, 0}, 400},
-                 {1995, "APRIL    ", {500, 0, 0}, 500}});
-  }
-  std::string shownAmount() { return text({9, 23}, 11); }
-};
-
-TEST_F(IncomePagingTest, PagesThroughTheYearAndTurnsAtBothEnds) {
-  typeLookup("95");
-  keys.then([&] {
-    EXPECT_EQ(shownAmount(), "$    200.00");
-    EXPECT_EQ(text({3, 29}, 17), "MARCH       1995 ");
-    EXPECT_EQ(text({23, 9}, 13), "$      200.00");
-    keys.press(Key::extended(scan::kRight));
-  });
-  keys.then([&] {
-    EXPECT_EQ(shownAmount(), "$    500.00");
-    EXPECT_TRUE(keys.waitedOn().empty());  // other years are passed without a message
-    keys.type("M");
-  });
-  keys.then([&] {
-    EXPECT_EQ(shownAmount(), "$    500.00");
-    EXPECT_EQ(flashed(kMessage, 38), (std::vector<std::string>{"    We have reached the highest record"}));
-    EXPECT_EQ(text(kMessage, 40), std::string(40, ' '));
-    keys.press(Key::extended(scan::kLeft));
-  });
-  keys.then([&] {
-    EXPECT_EQ(shownAmount(), "$    200.00");
-    keys.type("K");
-  });
-  keys.then([&] {
-    EXPECT_EQ(shownAmount(), "$    200.00");
-    EXPECT_EQ(flashed(kMessage, 37).back(), "    We have reached the lowest record");
-    keys.type("Z");
-  });
-  keys.then([&] {
-    EXPECT_EQ(flashed(kMessage, 29).back(), " You must type <--, --> or A ");
-    EXPECT_EQ(coloursAt(keys.waitedOn().back(), kMessage), colour::kPrompt);
-  });
-  EXPECT_FALSE(runProgram());
 }
 
 TEST_F(IncomeTest, AYearWithNoRecordsIsNotFoundAndTheLookUpStartsAgain) {

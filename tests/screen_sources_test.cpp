@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "console/page.h"
+#include "expense/expense_ledger.h"
+#include "forms/cells.h"
+#include "forms/form.h"
+#include "income/income_ledger.h"
 #include "screens/screen_image.h"
-#include "tests/fixture.h"
 #include "screens/screen_source.h"
+#include "tests/fixture.h"
 
 namespace hb {
 namespace {
@@ -55,49 +59,61 @@ TEST(ShippedScreens, EveryImageLoadsWithItsOffsetAndLength) {
   }
 }
 
-TEST(ShippedScreens, CellsTheProgramWritesSuitItsColours) {
-  struct Span {
-    const char* image;
-    int row, first, last;
-    int background;
-    bool blank;  // printed texts are shorter than the span: leftovers would show
-  };
-  std::vector<Span> spans = {
-      {"VELM.002", 4, 62, 71, 0, true},
-      {"VELMINPR.ENT", 3, 5, 80, 1, true},
-      {"VELMEXPR.ENT", 3, 5, 80, 1, true},
-      {"VELMINC.ENT", 5, 27, 80, 7, true},
-      {"VELMINC.ENT", 3, 29, 58, 1, true},
-      {"VELMINC.ENT", 23, 9, 21, 1, true},
-      {"VELMEXP.ENT", 5, 27, 80, 7, true},
-      {"VELMEXP.ENT", 3, 29, 58, 1, true},
-      {"VELMEXP.ENT", 17, 52, 74, 1, true},
-  };
-  for (const char* heading : {"VELMINC.NEW", "VELMEXP.NEW", "VELMINC.RET", "VELMEXP.RET"})
-    for (int row : {10, 12, 16, 18}) spans.push_back({heading, row, 19, 19, 6, false});
-  for (const char* heading : {"VELMINC.NEW", "VELMEXP.NEW"}) {
-    spans.push_back({heading, 14, 28, 37, 7, true});
-    spans.push_back({heading, 14, 52, 59, 7, true});
-  }
-  for (const char* lookup : {"VELMINC.RET", "VELMEXP.RET"}) spans.push_back({lookup, 14, 27, 34, 7, true});
-  for (int row : {9, 11, 13}) {
-    spans.push_back({"VELMINC.ENT", row, 8, 8, 1, false});
-    spans.push_back({"VELMINC.ENT", row, 23, 33, 1, true});
-  }
-  for (int k = 1; k <= 17; ++k) {
-    int row = k <= 9 ? 8 + k : k - 1;
-    int marker = k <= 9 ? 8 : 40, value = k <= 9 ? 27 : 62;
-    spans.push_back({"VELMEXP.ENT", row, marker, marker + (k <= 9 ? 0 : 1), 1, false});
-    spans.push_back({"VELMEXP.ENT", row, value, value + 10, 1, true});
-  }
+// A run of cells the program writes over on one image, in the colours it
+// writes there; where it prints texts shorter than the run, the image must
+// leave the run blank or leftovers would show.
+struct WrittenRun {
+  std::string_view image;
+  CellRun cells;
+  Colours colours;
+  bool blank;
+};
 
-  for (const Span& s : spans) {
-    ScreenImage image = builtImage(s.image);
-    for (int col = s.first; col <= s.last; ++col) {
-      SCOPED_TRACE(std::string(s.image) + " (" + std::to_string(s.row) + "," + std::to_string(col) + ")");
-      Cell cell = shownCell(image, {s.row, col});
-      EXPECT_EQ((cell.attr >> 4) & 0x07, s.background);
-      if (s.blank) {
+int maskWidth(MoneyMask mask) { return static_cast<int>(formatMoney(0, mask).size()); }
+
+// Every run the forms of one ledger write over, from the cells table and
+// the ledger's own tables.
+void addLedgerRuns(std::vector<WrittenRun>& runs, const NewEntryForm& newEntry, const LookupForm& lookup) {
+  const Ledger& ledger = newEntry.ledger;
+  for (std::string_view heading : {newEntry.headingImage, lookup.headingImage}) {
+    for (const Marker& m : {kMonthMarker, kYearMarker, kChoiceMarkers[0], kChoiceMarkers[1]})
+      runs.push_back({heading, {m.at, static_cast<int>(m.text.size())}, colour::kHeadingAwaited, false});
+  }
+  runs.push_back({newEntry.headingImage, kMonthField, colour::kPrompt, true});
+  runs.push_back({newEntry.headingImage, kNewYearField, colour::kPrompt, true});
+  runs.push_back({lookup.headingImage, kLookupYearField, colour::kPrompt, true});
+  runs.push_back({ledger.instructionImage, kConfirmField, colour::kHidden, true});
+
+  const std::string_view form = ledger.amountsImage;
+  runs.push_back({form, kHeaderLine, colour::kFormDone, true});
+  runs.push_back({form, kMessageLine, colour::kPrompt, true});
+  runs.push_back({form, kMonthAnswer, colour::kAnswer, true});
+  runs.push_back({form, kTotalBox, colour::kPrompt, true});  // the colours the box is blanked out in
+  for (const AmountField& field : ledger.fields) {
+    runs.push_back({form, {field.marker.at, static_cast<int>(field.marker.text.size())}, colour::kFormAwaited, false});
+    runs.push_back({form, {field.value, maskWidth(MoneyMask::Amount)}, colour::kAmount, true});
+  }
+  runs.push_back({form, {ledger.totalAt, maskWidth(MoneyMask::Total)}, ledger.totalColours, true});
+  // The blanks left of a total run on up to the total's last cell.
+  if (const CellRun& blanks = newEntry.amounts.totalBlanks; blanks.width > 0) {
+    const int totalEnd = ledger.totalAt.col + maskWidth(MoneyMask::Total);
+    runs.push_back({form, {blanks.at, totalEnd - blanks.at.col}, colour::kHidden, true});
+  }
+}
+
+TEST(ShippedScreens, CellsTheProgramWritesSuitItsColours) {
+  std::vector<WrittenRun> runs = {{"VELM.002", kMenuDate, colour::kDate, true}};
+  addLedgerRuns(runs, income::kNewEntry, income::kLookup);
+  addLedgerRuns(runs, expense::kNewEntry, expense::kLookup);
+
+  for (const WrittenRun& run : runs) {
+    ScreenImage image = builtImage(std::string(run.image));
+    for (int col = run.cells.at.col; col < run.cells.at.col + run.cells.width; ++col) {
+      const Position p{run.cells.at.row, col};
+      SCOPED_TRACE(std::string(run.image) + " (" + std::to_string(p.row) + "," + std::to_string(col) + ")");
+      Cell cell = shownCell(image, p);
+      EXPECT_EQ((cell.attr >> 4) & 0x07, run.colours.bg);
+      if (run.blank) {
         EXPECT_EQ(cell.ch, ' ');
       }
     }

@@ -10,10 +10,8 @@
 
 namespace hb::e2e {
 
-const LedgerScreens kIncome{"Income", "3", income::kIncomeRecord, {23, 9},
-                            [](int k) { return Position{7 + 2 * k, 23}; }};
-const LedgerScreens kExpense{"Expense", "2", expense::kExpenseRecord, {17, 62},
-                             [](int k) { return k <= 9 ? Position{8 + k, 27} : Position{k - 1, 62}; }};
+const LedgerScreens kIncome{"Income", "3", income::kLedger};
+const LedgerScreens kExpense{"Expense", "2", expense::kLedger};
 
 SessionOptions homebooksOptions() {
   SessionOptions o;
@@ -66,7 +64,7 @@ bool Homebooks::expectText(std::string_view text, int row, int col) {
 }
 
 void Homebooks::writeRecords(const LedgerScreens& ledger, const std::vector<StoredMonth>& months) {
-  test::writeBytes(directory() / ledger.fileName(), test::recordFileBytes(ledger.layout, months));
+  test::writeBytes(directory() / ledger.fileName(), test::recordFileBytes(ledger.layout(), months));
 }
 
 std::vector<std::uint8_t> Homebooks::fileBytes(const LedgerScreens& ledger) const {
@@ -74,7 +72,7 @@ std::vector<std::uint8_t> Homebooks::fileBytes(const LedgerScreens& ledger) cons
 }
 
 bool Homebooks::expectRecords(const LedgerScreens& ledger, const std::vector<StoredMonth>& months) {
-  const std::vector<std::uint8_t> expected = test::recordFileBytes(ledger.layout, months);
+  const std::vector<std::uint8_t> expected = test::recordFileBytes(ledger.layout(), months);
   if (waitUntil([&] { return fileBytes(ledger) == expected; })) return true;
   const std::vector<std::uint8_t> actual = fileBytes(ledger);
   const auto differ = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());

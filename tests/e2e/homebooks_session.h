@@ -6,7 +6,7 @@
 //   app.writeRecords(kIncome, {{1996, "JANUARY", {100, 50, 25}, 175}});
 //   app.startAtMainMenu();
 //   app.openLookup(kIncome, "1996");
-//   app.expectText("JANUARY   1996", 3, 29);
+//   app.expectText("JANUARY   1996", kHeaderLine.at);
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "records/ledger_file.h"
 #include "console/page.h"
+#include "forms/cells.h"
+#include "forms/form.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/fixture.h"
 
@@ -24,15 +25,17 @@ namespace hb::e2e {
 
 using test::StoredMonth;
 
-// What the tests need of a ledger's menus, form and file.
+// What the tests need of a ledger's menus, form and file; the cells and the
+// layout are the ledger's own tables.
 struct LedgerScreens {
   const char* name;
   std::string_view mainMenuKey;
-  const RecordLayout& layout;
-  Position total;  // where the amounts form shows the total
-  Position (*amountCell)(int k);  // where amount k (from 1) shows
-  Position amount(int k) const { return amountCell(k); }
-  std::string fileName() const { return std::string(layout.fileName); }
+  const Ledger& ledger;
+  const RecordLayout& layout() const { return ledger.record; }
+  // Where the amounts form shows the total, and amount k (from 1).
+  Position total() const { return ledger.totalAt; }
+  Position amount(int k) const { return ledger.fields[static_cast<std::size_t>(k - 1)].value; }
+  std::string fileName() const { return std::string(layout().fileName); }
 };
 extern const LedgerScreens kIncome;
 extern const LedgerScreens kExpense;
@@ -50,7 +53,7 @@ class Homebooks : public TmuxSession {
   // Starts the program and passes the opening screens; false, with a
   // failure reported, if the main menu never shows.
   bool startAtMainMenu();
-  bool atMainMenu() { return expectText(today(), 4, 62); }
+  bool atMainMenu() { return expectText(today(), kMenuDate.at); }
 
   void typeLine(std::string_view text);
   void typeLines(std::initializer_list<std::string_view> lines);

@@ -185,7 +185,6 @@ TEST_F(LongerThanTheLedger, ASaveIntoRecord10000LeavesWhatLiesPastIt) {
   writeWithFreeSlotAt(10000, 10003);
   const auto before = readBytes(file("INCOME.REC"));
   type(keys, toNewEntry(kIncome) + newMonth(3, 1996, {"1", "2", "3"}) + "S");
-  keys.then([] {});
   EXPECT_FALSE(runProgram());
   const auto after = readBytes(file("INCOME.REC"));
   ASSERT_EQ(after.size(), before.size());

@@ -1,0 +1,132 @@
+// What the two ledgers do alike on the headless console, one test over both:
+// the decision prompt's refusal of other keys, and paging through a year.
+// Each ledger's texts and blank counts are written out here, so that a wrong
+// row in its form tables fails.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "expense/expense_ledger.h"
+#include "forms/conventions.h"
+#include "income/income_ledger.h"
+#include "tests/fixture.h"
+
+namespace hb {
+namespace {
+
+using test::StoredMonth;
+
+constexpr Position kMessage{5, 28};
+
+struct LedgerCase {
+  const char* name;
+  char mainMenuKey;
+  const NewEntryForm& newEntry;
+  const LookupForm& lookup;
+  const char* decisionPrompt;  // of new entry
+  const char* decisionError;
+  const char* wrongPagingKey;
+  int lowestBlanks;  // after each look-up message
+  int highestBlanks;
+  int wrongPagingKeyBlanks;
+};
+
+void PrintTo(const LedgerCase& c, std::ostream* out) { *out << c.name; }
+
+int length(const char* text) { return static_cast<int>(std::strlen(text)); }
+std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+
+class BothLedgers : public test::ProgramTest, public testing::WithParamInterface<LedgerCase> {
+ protected:
+  const Ledger& ledger() const { return GetParam().newEntry.ledger; }
+  std::filesystem::path ledgerFile() const { return file(std::string(ledger().record.fileName)); }
+  std::string shownAmount() const { return text(ledger().fields[0].value, 11); }
+  // A month with the same amount in every field and a total as stored.
+  StoredMonth month(double year, const char* name, double amount, double total) const {
+    return {year, name, std::vector<double>(ledger().fields.size(), amount), total};
+  }
+  void writeRecords(const std::vector<StoredMonth>& months) {
+    test::writeBytes(ledgerFile(), test::recordFileBytes(ledger().record, months));
+  }
+};
+
+TEST_P(BothLedgers, TheDecisionRefusesOtherKeysWithItsOwnTextAndTakesLowerCase) {
+  const LedgerCase& c = GetParam();
+  typeNewMonth(c.mainMenuKey, "1", "95");
+  typeEnters(static_cast<int>(ledger().fields.size()));
+  keys.type("Q");
+  keys.then([&] {
+    EXPECT_EQ(flashed(kMessage, length(c.decisionError)).back(), c.decisionError);
+    EXPECT_EQ(text(kMessage, length(c.decisionPrompt)), c.decisionPrompt);
+    EXPECT_FALSE(std::filesystem::exists(ledgerFile()));
+    keys.typeLine("2222");  // more wrong keys
+    keys.type("s");         // with Caps Lock forced this is S
+  });
+  keys.then([&] {
+    EXPECT_EQ(screenName(), c.newEntry.headingImage);  // the next month
+    EXPECT_EQ(std::filesystem::file_size(ledgerFile()), ledger().record.length);
+  });
+  EXPECT_FALSE(runProgram());
+}
+
+// Records of 1995 at 2 and 5 among other years, record 6 free.
+TEST_P(BothLedgers, PagesThroughTheYearAndTurnsAtBothEnds) {
+  const LedgerCase& c = GetParam();
+  writeRecords({month(1994, "JUNE     ", 1, 1), month(1995, "MARCH    ", 100, 1700), month(1996, "MAY      ", 3, 3),
+                month(1996, "JULY     ", 4, 4), month(1995, "APRIL    ", 500, 500)});
+  typeLookup(c.mainMenuKey, "95");
+  keys.then([&] {
+    EXPECT_EQ(shownAmount(), "$    100.00");
+    EXPECT_EQ(text(kHeaderLine.at, 17), "MARCH       1995 ");
+    EXPECT_EQ(text(ledger().totalAt, 13), "$    1,700.00");  // the stored total, not worked out again
+    EXPECT_EQ(colours(ledger().totalAt), colour::kAmount);
+    keys.press(Key::extended(scan::kRight));
+  });
+  keys.then([&] {
+    EXPECT_EQ(shownAmount(), "$    500.00");
+    EXPECT_TRUE(keys.waitedOn().empty());  // other years are passed without a message
+    keys.type("M");
+  });
+  keys.then([&] {
+    EXPECT_EQ(shownAmount(), "$    500.00");
+    EXPECT_EQ(flashed(kMessage, 38), (std::vector<std::string>{"    We have reached the highest record"}));
+    EXPECT_EQ(text(kMessage, c.highestBlanks), blanks(c.highestBlanks));
+    keys.press(Key::extended(scan::kLeft));
+  });
+  keys.then([&] {
+    EXPECT_EQ(shownAmount(), "$    100.00");
+    keys.type("K");
+  });
+  keys.then([&] {
+    EXPECT_EQ(shownAmount(), "$    100.00");
+    EXPECT_EQ(flashed(kMessage, 37).back(), "    We have reached the lowest record");
+    EXPECT_EQ(text(kMessage, c.lowestBlanks), blanks(c.lowestBlanks));
+    keys.press(Key::extended('A'));  // a two-character code ending in A is a wrong key
+  });
+  keys.then([&] {
+    EXPECT_EQ(flashed(kMessage, 29).back(), c.wrongPagingKey);
+    EXPECT_EQ(coloursAt(keys.waitedOn().back(), kMessage), colour::kPrompt);
+    EXPECT_EQ(text(kMessage, c.wrongPagingKeyBlanks), blanks(c.wrongPagingKeyBlanks));
+    keys.type("Z");
+  });
+  keys.then([&] {
+    EXPECT_EQ(keys.waitedOn().size(), 4u);
+    EXPECT_EQ(flashed(kMessage, 29).back(), c.wrongPagingKey);
+  });
+  EXPECT_FALSE(runProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ledgers, BothLedgers,
+    testing::Values(LedgerCase{"Income", '3', income::kNewEntry, income::kLookup,
+                               "  S=Save/Continue,  E=Save/Exit,  R=Redo",
+                               "    You must type S, E, or R, try again    ", " You must type <--, --> or A ", 40, 40,
+                               39},
+                    LedgerCase{"Expense", '2', expense::kNewEntry, expense::kLookup,
+                               "  S=Save/continue, E=Save/ Exit, R to Redo",
+                               "    You must press S, E or R, try again   ", " You must press <--,--> or A ", 38, 39,
+                               30}),
+    [](const testing::TestParamInfo<LedgerCase>& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace hb
