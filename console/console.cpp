@@ -129,6 +129,11 @@ void Console::waitSeconds(int seconds) {
   backend_.waitSeconds(seconds);
 }
 
+void Console::pause(std::chrono::milliseconds duration) {
+  flush();
+  backend_.pause(duration);
+}
+
 std::string Console::currentDate() {
   Date d = backend_.today();
   char text[16];

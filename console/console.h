@@ -57,6 +57,7 @@ class Console {
   void beep();
   void tone(int hertz, double ticks);
   void waitSeconds(int seconds);
+  void pause(std::chrono::milliseconds duration);
   // MM-DD-YYYY, read afresh each time.
   std::string currentDate();
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "console/service_failure.h"
+#include "forms/books_in_use.h"
 #include "terminal/terminal_backend.h"
 #include "shell/shell.h"
 
@@ -31,7 +32,8 @@ int main() {
     try {
       hb::Console console(terminal);
       hb::ScreenLibrary screens = hb::ScreenLibrary::forProgram(".");
-      hb::Services services{console, screens, "."};
+      hb::BooksInUse booksInUse(console);
+      hb::Services services{console, screens, ".", &booksInUse};
       hb::runProgram(services);
       terminal.restore();
       return 0;

@@ -5,7 +5,8 @@
 //                            else takes it over
 //   restore                  gives it back as it was
 //   readKey                  keys, blocking without spinning
-//   beep, tone, waitSeconds  waits that still answer signals and resizes
+//   beep, tone, waitSeconds, pause
+//                            waits that still answer signals and resizes
 //   serviceEvents            a resize redraws, a termination unwinds
 #define NCURSES_WIDECHAR 1
 #include "terminal/terminal_backend.h"
@@ -195,6 +196,8 @@ void TerminalBackend::tone(int /*hertz*/, double ticks) {
 }
 
 void TerminalBackend::waitSeconds(int seconds) { state_->sleepFor(std::chrono::seconds(seconds)); }
+
+void TerminalBackend::pause(std::chrono::milliseconds duration) { state_->sleepFor(duration); }
 
 Date TerminalBackend::today() {
   const std::time_t now = std::time(nullptr);
