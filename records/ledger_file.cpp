@@ -63,6 +63,15 @@ void LedgerFile::write(RecordNumber n) {
   file_.write(n, buffer_);
 }
 
+bool LedgerFile::rewrite(RecordNumber n, std::span<const std::uint8_t> shown, const MonthEntry& entry) {
+  RecordLock lock(file_);
+  readFromFile(n);
+  if (!std::equal(record_.begin(), record_.end(), shown.begin(), shown.end())) return false;
+  set(entry);
+  file_.write(n, buffer_);
+  return true;
+}
+
 std::optional<RecordNumber> LedgerFile::firstFreeSlot() {
   ReadRun run(*this);
   for (RecordNumber n = 1; n <= kMaxRecords; ++n) {
