@@ -101,11 +101,14 @@ TEST(ProgramTerminal, WithoutUtf8TheMenuIsPlainAsciiAndLegible) {
 }
 
 // A signal in each kind of screen the program can be in: waiting for a key,
-// reading a line, and waiting out a sound or a flash message.
+// reading a line, and waiting out a sound or a flash message. Ctrl-C,
+// SIGTERM and SIGHUP unwind the program; every other signal whose default
+// ends a process gives the terminal back in its handler and then ends the
+// program as it would have.
 struct SignalCase {
   const char* name;
   bool (*reach)(Homebooks&);  // false if the screen never came
-  void (*send)(Homebooks&);
+  void (*send)(Homebooks&);   // none: the signal is sent with kill
   int signo;
 };
 
@@ -118,52 +121,59 @@ TEST_P(ProgramSignals, EndTheProgramRestoringTheTerminalAndTheRecords) {
   Homebooks app;
   app.writeRecords(kExpense, kJune96);
   ASSERT_TRUE(c.reach(app));
-  c.send(app);
+  if (c.send)
+    c.send(app);
+  else
+    app.signal(c.signo);
   app.expectLeftCleanly(128 + c.signo);
   app.expectRecords(kExpense, kJune96);
 }
 
 void ctrlC(Homebooks& app) { app.press({"C-c"}); }
-void sigterm(Homebooks& app) { app.signal(SIGTERM); }
-void sighup(Homebooks& app) { app.signal(SIGHUP); }
 
-// The correction of the month of June 1996, with an amount typed.
-bool inCorrection(Homebooks& app) {
+bool atTheOpeningScreens(Homebooks& app) {
+  app.start();
+  // Curses takes the alternate screen after the program's handlers are in
+  // place.
+  return app.waitUntil([&] { return app.alternateScreen(); });
+}
+
+bool atAMenu(Homebooks& app) { return app.startAtMainMenu(); }
+
+// The correction of the month of June 1996, with an amount typed, and a
+// digit of the next one.
+bool inALineInput(Homebooks& app) {
   if (!app.startAtMainMenu()) return false;
   app.openLookup(kExpense, "96");
   app.type("A");
   app.typeLines({"", "20"});
-  return app.expectText("$     20.00", kExpense.amount(1));
+  if (!app.expectText("$     20.00", kExpense.amount(1))) return false;
+  app.type("5");
+  return app.expectText("5 ", kMessage);
+}
+
+bool duringAFlashMessage(Homebooks& app) {
+  if (!app.startAtMainMenu()) return false;
+  app.openLookup(kExpense, "96");
+  app.type("A");
+  app.typeLine("JAN");
+  return app.expectText("BAD ENTRY", 5, 57);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ProgramSignals,
-    testing::Values(
-        SignalCase{"CtrlCAtTheOpeningScreens",
-                   [](Homebooks& app) {
-                     app.start();
-                     // Curses takes the alternate screen after the program's
-                     // handlers are in place.
-                     return app.waitUntil([&] { return app.alternateScreen(); });
-                   },
-                   ctrlC, SIGINT},
-        SignalCase{"CtrlCAtAMenu", [](Homebooks& app) { return app.startAtMainMenu(); }, ctrlC, SIGINT},
-        SignalCase{"SigtermInALineInput",
-                   [](Homebooks& app) {
-                     if (!inCorrection(app)) return false;
-                     app.type("5");
-                     return app.expectText("5 ", kMessage);
-                   },
-                   sigterm, SIGTERM},
-        SignalCase{"SighupDuringAFlashMessage",
-                   [](Homebooks& app) {
-                     if (!app.startAtMainMenu()) return false;
-                     app.openLookup(kExpense, "96");
-                     app.type("A");
-                     app.typeLine("JAN");
-                     return app.expectText("BAD ENTRY", 5, 57);
-                   },
-                   sighup, SIGHUP}),
+    testing::Values(SignalCase{"CtrlCAtTheOpeningScreens", atTheOpeningScreens, ctrlC, SIGINT},
+                    SignalCase{"CtrlCAtAMenu", atAMenu, ctrlC, SIGINT},
+                    SignalCase{"SigtermInALineInput", inALineInput, nullptr, SIGTERM},
+                    SignalCase{"SighupDuringAFlashMessage", duringAFlashMessage, nullptr, SIGHUP},
+                    SignalCase{"Sigusr1AtAMenu", atAMenu, nullptr, SIGUSR1},
+                    SignalCase{"Sigusr2InALineInput", inALineInput, nullptr, SIGUSR2},
+                    SignalCase{"SigalrmDuringAFlashMessage", duringAFlashMessage, nullptr, SIGALRM},
+                    SignalCase{"SigpipeAtAMenu", atAMenu, nullptr, SIGPIPE},
+                    SignalCase{"SigxcpuInALineInput", inALineInput, nullptr, SIGXCPU},
+                    SignalCase{"SigvtalrmAtTheOpeningScreens", atTheOpeningScreens, nullptr, SIGVTALRM},
+                    SignalCase{"SigprofAtAMenu", atAMenu, nullptr, SIGPROF},
+                    SignalCase{"SigrtminAtAMenu", atAMenu, nullptr, SIGRTMIN}),
     [](const testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
 
 // An amount typed on the message line and refused: a beep, the answer
