@@ -209,26 +209,17 @@ void RecordFile::settleUnfinishedWrite() {
   const JournalFound found = journal_.find();
   if (!found.there) return;
   if (const auto& entry = found.entry) {
-    if (!fits(*entry))
+    if (!entry->fits(recordLength_, size()))
       throw ServiceFailure(journal_.name() + ": is not the rollback journal of a write into " + name_ +
                            "; the file may be damaged");
     const int error = holdsAllOf(*entry) ? syncToDisk() : putBack(*entry);
     if (error != 0)
-      failWithErrno(name_, "cannot undo the unfinished write of record " + std::to_string(recordAt(entry->at)) +
+      failWithErrno(name_, "cannot undo the unfinished write of record " + std::to_string(entry->record()) +
                                " kept in " + journal_.name(),
                     error);
   }
   if (int error = journal_.remove(); error != 0)
     failWithErrno(journal_.name(), "cannot remove rollback journal", error);
-}
-
-// A write of one record within the ledger into a file no shorter than it
-// was before: anything else is no journal this program wrote for this file,
-// and putting it back could write anywhere.
-bool RecordFile::fits(const JournalEntry& entry) const {
-  const auto length = static_cast<off_t>(recordLength_);
-  return entry.written.size() == recordLength_ && entry.at % length == 0 && entry.at / length < kMaxRecords &&
-         entry.formerSize <= size();
 }
 
 bool RecordFile::holdsAllOf(const JournalEntry& entry) const {

@@ -123,7 +123,6 @@ class RecordFile {
   // LOCK_SH or LOCK_EX.
   void takeLock(int kind);
   void settleUnfinishedWrite();
-  bool fits(const JournalEntry& entry) const;
   bool holdsAllOf(const JournalEntry& entry) const;
   void refuseTornLength();
   // These return the reason they failed, 0 when they did not.

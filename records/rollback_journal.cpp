@@ -9,6 +9,7 @@
 
 #include "console/posix.h"
 #include "console/service_failure.h"
+#include "records/record_file.h"
 
 namespace hb {
 namespace {
@@ -85,6 +86,11 @@ JournalEntry JournalEntry::forWrite(off_t at, std::uint64_t formerSize, std::spa
                                     std::span<const std::uint8_t> bytes) {
   const auto former = formerRecord.first(formerCount(at, formerSize, bytes.size()));
   return {at, formerSize, {former.begin(), former.end()}, {bytes.begin(), bytes.end()}};
+}
+
+bool JournalEntry::fits(std::size_t recordLength, std::uint64_t fileLength) const {
+  const auto length = static_cast<off_t>(recordLength);
+  return written.size() == recordLength && at % length == 0 && at / length < kMaxRecords && formerSize <= fileLength;
 }
 
 RollbackJournal::RollbackJournal(const std::filesystem::path& recordPath, const SaveCalls& calls)

@@ -32,6 +32,14 @@ struct JournalEntry {
   // where formerRecord holds what the file had from at on.
   static JournalEntry forWrite(off_t at, std::uint64_t formerSize, std::span<const std::uint8_t> formerRecord,
                                std::span<const std::uint8_t> bytes);
+
+  // Whether this is a write of one record of recordLength bytes within the
+  // ledger, into a file now fileLength bytes long and no shorter than it was
+  // before: anything else is no journal of this file, and putting it back
+  // could write anywhere.
+  bool fits(std::size_t recordLength, std::uint64_t fileLength) const;
+  // The record the write was of, from 1.
+  std::uint64_t record() const { return static_cast<std::uint64_t>(at) / written.size() + 1; }
 };
 
 // What lies at the journal's name.
