@@ -88,37 +88,46 @@ TEST_F(DiskFault, AFullDiskIsReported) {
 }
 
 TEST_F(DiskFault, FilesTheProgramMayNotWriteAreReportedAndLeftAlone) {
+  // What is read-only to the program.
+  enum class ReadOnly { DirectoryWithoutTheFile, File, DirectoryWithTheFile };
   struct Case {
     const char* what;
-    bool fileThere;
+    ReadOnly readOnly;
     std::string script;
     const char* report;
   };
+  const fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms kWritable = kReadable | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const std::string save = toNewEntry(kIncome) + newMonth(3, 1996, noAmounts(3)) + "S!";
   const Case cases[] = {
-      {"a read-only directory without the file", false, toNewEntry(kIncome) + newMonth(3, 1996, noAmounts(3)) + "S!",
+      {"a read-only directory without the file", ReadOnly::DirectoryWithoutTheFile, save,
        "INCOME.REC: cannot open record file: Permission denied"},
-      {"a read-only file, a save", true, toNewEntry(kIncome) + newMonth(3, 1996, noAmounts(3)) + "S!",
+      {"a read-only file, a save", ReadOnly::File, save, "INCOME.REC: cannot open record file: Permission denied"},
+      {"a read-only file, a look-up", ReadOnly::File, toLookup(kIncome, 1996),
        "INCOME.REC: cannot open record file: Permission denied"},
-      {"a read-only file, a look-up", true, toLookup(kIncome, 1996), "INCOME.REC: cannot open record file: Permission denied"},
+      // The save's rollback journal has nowhere to go.
+      {"a read-only directory with the file, a save", ReadOnly::DirectoryWithTheFile, save,
+       "INCOME.JNL: cannot write rollback journal for record 2: Permission denied"},
   };
   for (const Case& c : cases) {
     fs::permissions(dir_.path(), fs::perms::owner_all);
     fs::remove(file("INCOME.REC"));
-    if (c.fileThere) {
+    const bool fileThere = c.readOnly != ReadOnly::DirectoryWithoutTheFile;
+    if (fileThere) {
       writeIncome({kJanuary});
-      fs::permissions(file("INCOME.REC"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    } else {
-      fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+      fs::permissions(file("INCOME.REC"), c.readOnly == ReadOnly::File ? kReadable : kWritable);
     }
-    const auto before = c.fileThere ? readBytes(file("INCOME.REC")) : std::vector<std::uint8_t>{};
+    if (c.readOnly != ReadOnly::File) fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto before = fileThere ? readBytes(file("INCOME.REC")) : std::vector<std::uint8_t>{};
     auto exit = runAsNobody(c.script);
     if (exit.status == kCannotSetUp) GTEST_SKIP() << exit.errors;
     EXPECT_EQ(exit.status, kServiceFailed) << c.what;
     EXPECT_EQ(exit.errors, std::string("homebooks: ") + c.report + "\n") << c.what;
-    EXPECT_EQ(fs::exists(file("INCOME.REC")), c.fileThere) << c.what;
-    if (c.fileThere) {
+    EXPECT_EQ(fs::exists(file("INCOME.REC")), fileThere) << c.what;
+    if (fileThere) {
       EXPECT_EQ(readBytes(file("INCOME.REC")), before) << c.what;
     }
+    EXPECT_FALSE(fs::exists(file("INCOME.JNL"))) << c.what;
   }
 }
 
