@@ -3,16 +3,12 @@
 #pragma once
 
 #include "forms/form.h"
+#include "records/ledger_layouts.h"
 
 namespace hb::income {
 
-// IncomeRecord, 57 bytes: the year first, then the month name, the three
-// amounts and the total.
-inline constexpr Field kYear{0, 8};
-inline constexpr Field kMonth{8, 9};
-inline constexpr Field kAmountFields[] = {{17, 10}, {27, 10}, {37, 10}};
-inline constexpr Field kTotal{47, 10};
-inline constexpr RecordLayout kIncomeRecord{"INCOME.REC", 57, kYear, kMonth, kAmountFields, kTotal};
+// INCOME.REC as the records layer lays it out.
+inline constexpr const RecordLayout& kIncomeRecord = kIncomeLayout;
 
 extern const Ledger kLedger;
 extern const NewEntryForm kNewEntry;

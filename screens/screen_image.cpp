@@ -50,6 +50,26 @@ bool readImageFile(const std::filesystem::path& path, const std::string& name, s
   return true;
 }
 
+// A directory as the user would look for it: absolute, without a trailing "/.".
+std::string shownDirectory(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::path shown = std::filesystem::absolute(dir, ec).lexically_normal();
+  if (ec) return dir.string();
+  std::string text = shown.string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// The report of an image found nowhere: every directory searched, in the
+// order searched, and what puts the images where the program looks.
+std::string notFoundReport(const std::string& name, const std::vector<std::filesystem::path>& directories) {
+  std::string report = name + ": cannot load screen image: " + std::strerror(ENOENT) + " in any of:";
+  for (const auto& dir : directories) report += "\n  " + shownDirectory(dir);
+  report += "\nInstall the screen images with homebooks (cmake --install, or its package),"
+            "\nor put them into one of these directories.";
+  return report;
+}
+
 }  // namespace
 
 ScreenImage parseScreenImage(std::span<const std::uint8_t> bytes, const std::string& name) {
@@ -90,13 +110,18 @@ void placeScreenImage(Page& page, const ScreenImage& image, Placement placement)
 
 ScreenLibrary ScreenLibrary::forProgram(const std::filesystem::path& currentDirectory) {
   std::vector<std::filesystem::path> dirs{currentDirectory};
+  // The installed directory is often the one beside the program too; it is
+  // searched, and named in a failure, once.
+  auto add = [&dirs](std::filesystem::path dir) {
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+  };
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    dirs.push_back(exe.parent_path() / "screens");
-    dirs.push_back(exe.parent_path().parent_path() / "share" / "homebooks" / "screens");
+    add(exe.parent_path() / "screens");
+    add(exe.parent_path().parent_path() / "share" / "homebooks" / "screens");
   }
-  if (std::strlen(HOMEBOOKS_SCREEN_DIR) > 0) dirs.emplace_back(HOMEBOOKS_SCREEN_DIR);
+  if (std::strlen(HOMEBOOKS_SCREEN_DIR) > 0) add(HOMEBOOKS_SCREEN_DIR);
   return ScreenLibrary(std::move(dirs));
 }
 
@@ -108,7 +133,7 @@ ScreenImage ScreenLibrary::load(std::string_view name) const {
   // by the installed one.
   for (const auto& dir : directories_)
     if (readImageFile(dir / file, file, bytes)) return parseScreenImage(bytes, file);
-  failWithErrno(file, "cannot load screen image", ENOENT);
+  throw ServiceFailure(notFoundReport(file, directories_));
 }
 
 }  // namespace hb

@@ -44,12 +44,16 @@ class ScreenLibrary {
  public:
   explicit ScreenLibrary(std::vector<std::filesystem::path> directories)
       : directories_(std::move(directories)) {}
-  // The directories an installed or built program looks in, current first.
+  // The directories a program looks in: the current one first; then beside
+  // the program, its screens/ (a built program in the build tree) and its
+  // ../share/homebooks/screens (installed, or unpacked from the package
+  // anywhere); then the directory it was built to be installed in.
   static ScreenLibrary forProgram(const std::filesystem::path& currentDirectory);
 
   // The image called name from the first directory that has it. A file
-  // found nowhere, or found but not readable as a regular file, is a
-  // ServiceFailure naming it.
+  // found nowhere is a ServiceFailure naming it, every directory searched
+  // and how to put the images there; one found but not readable as a
+  // regular file is a ServiceFailure naming it.
   ScreenImage load(std::string_view name) const;
   const std::vector<std::filesystem::path>& directories() const { return directories_; }
 

@@ -1,14 +1,18 @@
 // homebooks: household bookkeeping in two ledgers of months, kept in the
-// record files of the current directory. HOMEBOOKS_SOUND chooses how it
-// sounds.
+// record files of a directory. Without arguments it is the full-screen
+// program on the current directory; with them, the command line decides.
+// The full-screen program's sound is --sound's, else HOMEBOOKS_SOUND's.
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "commands/command_line.h"
+#include "commands/commands.h"
 #include "console/service_failure.h"
 #include "terminal/terminal_backend.h"
 #include "shell/shell.h"
@@ -19,7 +23,6 @@ namespace {
 // 64 a usage error.
 constexpr int kNoTerminal = 1;
 constexpr int kServiceFailed = 2;
-constexpr int kUsageError = 64;
 
 void report(const char* what) { std::fprintf(stderr, "homebooks: %s\n", what); }
 
@@ -41,14 +44,11 @@ std::string soundUsage() {
   return usage;
 }
 
-}  // namespace
-
-int main() {
-  std::setlocale(LC_ALL, "");
-  const std::optional<hb::SoundMode> sound = soundFromEnvironment();
+int runFullScreen(const std::filesystem::path& books, std::optional<hb::SoundMode> chosen) {
+  const std::optional<hb::SoundMode> sound = chosen ? chosen : soundFromEnvironment();
   if (!sound) {
     report(soundUsage().c_str());
-    return kUsageError;
+    return hb::commands::kUsageError;
   }
   int interruptedBy = 0;
   try {
@@ -56,7 +56,7 @@ int main() {
     try {
       hb::Console console(terminal);
       hb::ScreenLibrary screens = hb::ScreenLibrary::forProgram(".");
-      hb::Services services{console, screens, "."};
+      hb::Services services{console, screens, books};
       hb::runProgram(services);
       terminal.restore();
       return 0;
@@ -76,4 +76,13 @@ int main() {
   std::signal(interruptedBy, SIG_DFL);
   std::raise(interruptedBy);
   return 128 + interruptedBy;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc <= 1) return runFullScreen(".", std::nullopt);
+  const hb::commands::CommandLineOutcome outcome = hb::commands::runCommandLine(argc, argv);
+  return outcome.status ? *outcome.status : runFullScreen(outcome.books, std::nullopt);
 }

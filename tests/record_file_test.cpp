@@ -2,6 +2,8 @@
 // the end, free slots, and the bound of 10000 records.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "records/ledger_file.h"
 #include "records/record_file.h"
 #include "console/service_failure.h"
@@ -24,10 +26,15 @@ std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>
 }
 
 TEST(EightBytes, AreBinary64LittleEndian) {
-  EXPECT_EQ(numberBytes(1997, false), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0x34, 0x9F, 0x40}));
+  auto eightBytes = [](double value) {
+    std::array<std::uint8_t, 8> out{};
+    toEightBytes(value, out);
+    return out;
+  };
+  EXPECT_EQ(eightBytes(1997), (std::array<std::uint8_t, 8>{0, 0, 0, 0, 0, 0x34, 0x9F, 0x40}));
   // 12.34 is stored as the single nearest to it, widened exactly.
-  EXPECT_EQ(numberBytes(static_cast<double>(12.34f), true),
-            (std::vector<std::uint8_t>{0, 0, 0, 0x80, 0x14, 0xAE, 0x28, 0x40, 0x20, 0x20}));
+  EXPECT_EQ(eightBytes(static_cast<double>(12.34f)),
+            (std::array<std::uint8_t, 8>{0, 0, 0, 0x80, 0x14, 0xAE, 0x28, 0x40}));
   std::uint8_t bytes[8] = {0, 0, 0, 0, 0, 0x2C, 0x9F, 0x40};
   EXPECT_EQ(fromEightBytes(std::span<const std::uint8_t, 8>(bytes)), 1995.0);
 }

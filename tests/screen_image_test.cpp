@@ -105,7 +105,10 @@ TEST(ScreenLibrary, LooksInTheCurrentDirectoryFirstThenTheInstalledImages) {
     library.load("ADVER.001");
     FAIL();
   } catch (const ServiceFailure& failure) {
-    EXPECT_STREQ(failure.what(), "ADVER.001: cannot load screen image: No such file or directory");
+    EXPECT_EQ(failure.what(), "ADVER.001: cannot load screen image: No such file or directory in any of:\n  " +
+                                  current.path().string() + "\n  " + installed.path().string() +
+                                  "\nInstall the screen images with homebooks (cmake --install, or its package),"
+                                  "\nor put them into one of these directories.");
   }
 }
 

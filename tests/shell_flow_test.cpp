@@ -104,7 +104,9 @@ TEST_F(ShellTest, AMissingScreenImageIsAServiceFailureNamingIt) {
     runProgram();
     FAIL() << "ran without its screen";
   } catch (const ServiceFailure& failure) {
-    EXPECT_STREQ(failure.what(), "VELMEXP.PIC: cannot load screen image: No such file or directory");
+    const std::string report = failure.what();
+    EXPECT_EQ(report.substr(0, report.find('\n')),
+              "VELMEXP.PIC: cannot load screen image: No such file or directory in any of:");
   }
 }
 

@@ -6,7 +6,7 @@
 //   app.writeRecords(kIncome, {{1996, "JANUARY", {100, 50, 25}, 175}});
 //   app.startAtMainMenu();
 //   app.openLookup(kIncome, "1996");
-//   app.expectText("JANUARY   1996", 3, 29);
+//   app.expectText("JANUARY   1996", kHeaderLine.at);
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/page.h"
+#include "forms/cells.h"
 #include "forms/form.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/fixture.h"
@@ -54,7 +55,7 @@ class Homebooks : public TmuxSession {
   // Starts the program and passes the opening screens; false, with a
   // failure reported, if the main menu never shows.
   bool startAtMainMenu();
-  bool atMainMenu() { return expectText(today(), 4, 62); }
+  bool atMainMenu() { return expectText(today(), kMenuDate.at); }
 
   void typeLine(std::string_view text);
   void typeLines(std::initializer_list<std::string_view> lines);

@@ -26,7 +26,7 @@ std::string ledgerName(const LedgerScreens* ledger) { return ledger->name; }
 TEST(ProgramE2e, StartsShowsTheDateAndLeavesTheTerminalAsItWas) {
   Homebooks app;
   ASSERT_TRUE(app.startAtMainMenu());
-  EXPECT_EQ(app.lookAt(4, 62).fg, "38;5;231");  // bright white
+  EXPECT_EQ(app.lookAt(kMenuDate.at.row, kMenuDate.at.col).fg, "38;5;231");  // bright white
   app.type("1");
   app.expectLeftCleanly(0);
 }
@@ -62,17 +62,17 @@ TEST_P(NewMonths, SSavesAndStartsTheNextMonthESavesAndGoesToTheMainMenu) {
 
   app.openNewMonth(ledger, c.first.code, c.first.year);
   typeAll(app, c.first.amounts);
-  ASSERT_TRUE(app.expectText(c.first.header, 3, 29));
+  ASSERT_TRUE(app.expectText(c.first.header, kHeaderLine.at));
   app.expectText(c.first.total, ledger.total());
   EXPECT_EQ(app.lookAt(ledger.total().row, ledger.total().col), (CellLook{c.totalColour, "48;5;19"}));
-  app.expectText(c.prompt, 5, 28);
+  app.expectText(c.prompt, kMessageLine.at);
   app.type("S");
   // S leads to the heading of the next month, E back to the main menu.
   app.typeLines({c.second.code, c.second.year});
   app.type("1");
   app.press({"Enter"});
   typeAll(app, c.second.amounts);
-  ASSERT_TRUE(app.expectText(c.second.header, 3, 29));
+  ASSERT_TRUE(app.expectText(c.second.header, kHeaderLine.at));
   app.expectText(c.second.total, ledger.total());
   app.type("E");
   ASSERT_TRUE(app.atMainMenu());
@@ -138,24 +138,24 @@ TEST_P(LookUpAndCorrect, PagesToBothEndsAndWritesTheCorrectionBackInPlace) {
   app.writeRecords(ledger, c.stored);
   ASSERT_TRUE(app.startAtMainMenu());
   app.openLookup(ledger, "96");
-  ASSERT_TRUE(app.expectText("JANUARY     1996", 3, 29));
+  ASSERT_TRUE(app.expectText("JANUARY     1996", kHeaderLine.at));
 
   app.press({"Right"});  // over the record of 1997
-  ASSERT_TRUE(app.expectText("MARCH       1996", 3, 29));
+  ASSERT_TRUE(app.expectText("MARCH       1996", kHeaderLine.at));
   app.press({"Right"});
-  app.expectText("    We have reached the highest record", 5, 28);
+  app.expectText("    We have reached the highest record", kMessageLine.at);
   EXPECT_EQ(app.lookAt(5, 32), (CellLook{"38;5;19", "48;5;248", false, true}));  // blinking blue on white
-  app.expectText("MARCH       1996", 3, 29);
+  app.expectText("MARCH       1996", kHeaderLine.at);
   app.press({"Left"});
-  ASSERT_TRUE(app.expectText("JANUARY     1996", 3, 29));
+  ASSERT_TRUE(app.expectText("JANUARY     1996", kHeaderLine.at));
   app.press({"Left"});
-  app.expectText("    We have reached the lowest record", 5, 28);
+  app.expectText("    We have reached the lowest record", kMessageLine.at);
   app.type("2");
-  app.expectText(c.wrongKey, 5, 28);
-  app.expectText("JANUARY     1996", 3, 29);
+  app.expectText(c.wrongKey, kMessageLine.at);
+  app.expectText("JANUARY     1996", kHeaderLine.at);
 
   app.type("A");
-  app.expectText(c.monthPrompt, 5, 28);
+  app.expectText(c.monthPrompt, kMessageLine.at);
   typeAll(app, c.beforeTotal);
   app.expectText(c.box, 5, 27);
   app.expectText("PRESS ANY KEY TO RESUME PROGRAM!", 5, 41);

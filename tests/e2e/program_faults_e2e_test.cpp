@@ -14,7 +14,7 @@
 namespace hb::e2e {
 namespace {
 
-constexpr Position kMessage{5, 28};
+constexpr Position kMessage = kMessageLine.at;
 const std::vector<StoredMonth> kJune96 = {{1996, "JUNE", std::vector<double>(17, 1), 17}};
 
 std::string repeat(std::string_view text, std::size_t length) {
@@ -43,7 +43,7 @@ void expectOnlyRowChanged(const std::vector<std::string>& before, const std::vec
 bool atFirstIncomeAmount(Homebooks& app) {
   if (!app.startAtMainMenu()) return false;
   app.openNewMonth(kIncome, "1", "95");
-  return app.expectText("JANUARY   1995", 3, 29);
+  return app.expectText("JANUARY   1995", kHeaderLine.at);
 }
 
 TEST(ProgramTerminal, TooSmallAtStartShowsANoticeUntilEnlarged) {
@@ -176,9 +176,9 @@ TEST(ProgramTypedInput, TextThatIsNoNumberIsRefusedAndAskedAgainAtTheSameCell) {
     const int bells = app.bells();
     app.typeLine(typed);
     EXPECT_TRUE(app.waitUntil([&] { return app.bells() > bells; })) << typed << " was not refused with a beep";
-    EXPECT_TRUE(app.waitUntil([&] { return app.textAt(5, 28, 10) == std::string(10, ' '); }))
+    EXPECT_TRUE(app.waitUntil([&] { return app.textAt(kMessage.row, kMessage.col, 10) == std::string(10, ' '); }))
         << typed << "\n" << app.dump();
-    EXPECT_EQ(app.cursor(), (Cursor{5, 28, true})) << typed;
+    EXPECT_EQ(app.cursor(), (Cursor{kMessage.row, kMessage.col, true})) << typed;
     EXPECT_EQ(app.textAt(9, 23, 11), emptyAmount) << typed;
   }
   app.typeLine("12.5");

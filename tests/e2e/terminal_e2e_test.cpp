@@ -267,9 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
                     WayOut{"Segfault", [](TmuxSession& s) { s.press({"S"}); }, 128 + SIGSEGV}),
     [](const testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
 
+// The probe logs its keys to the file it is given; homebooks takes no
+// argument for its full-screen program.
+std::vector<std::string> argumentsOf(const char* program) {
+  return program == std::string_view(TERMINAL_PROBE) ? std::vector<std::string>{"keys.log"} : std::vector<std::string>{};
+}
+
 TEST(TerminalRefusal, WithoutATerminalOneLineAndStatus1) {
   for (const char* program : {TERMINAL_PROBE, HOMEBOOKS_PROGRAM}) {
-    const Finished run = runWithoutTerminal({program, "keys.log"});
+    std::vector<std::string> command = {program};
+    for (const std::string& a : argumentsOf(program)) command.push_back(a);
+    const Finished run = runWithoutTerminal(command);
     EXPECT_EQ(run.status, 1) << program;
     const std::string name = fs::path(program).filename().string();
     EXPECT_EQ(run.output, name + ": standard input is not a terminal\n");
@@ -284,12 +292,13 @@ TEST(TerminalRefusal, TerminalsThatCannotRunItAreNamed) {
   };
   for (const char* program : {TERMINAL_PROBE, HOMEBOOKS_PROGRAM}) {
     for (const Refused& r : {
-             Refused{"dumb", "exec \"$0\" keys.log", "\"dumb\" cannot place the cursor"},
-             Refused{"no-such-terminal", "exec \"$0\" keys.log", "\"no-such-terminal\" is unknown"},
-             Refused{"tmux-256color", "exec \"$0\" keys.log > out", "standard output is not a terminal"},
+             Refused{"dumb", "exec \"$0\" \"$@\"", "\"dumb\" cannot place the cursor"},
+             Refused{"no-such-terminal", "exec \"$0\" \"$@\"", "\"no-such-terminal\" is unknown"},
+             Refused{"tmux-256color", "exec \"$0\" \"$@\" > out", "standard output is not a terminal"},
          }) {
       SessionOptions o = probe(r.term);
       o.arguments = {"-c", r.shellCommand, program};
+      for (const std::string& a : argumentsOf(program)) o.arguments.push_back(a);
       o.program = "/bin/sh";
       TmuxSession session(o);
       session.start();

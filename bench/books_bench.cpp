@@ -1,0 +1,136 @@
+// What the commands cost on two full ledgers of 10000 months each, from
+// reading the files to the finished text, beside the reference: the same
+// bytes taken from both files with one read each.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/ledger_fixture.h"
+#include "commands/check.h"
+#include "commands/export.h"
+#include "commands/report_formats.h"
+
+namespace hb::bench {
+namespace {
+
+constexpr int kFirstYear = 1900;
+// A year of the ledgers, all of whose months are recorded.
+constexpr int kReportedYear = 2000;
+// The check takes every year as one that may have come: sound books, which
+// it reads through to the end.
+constexpr double kLatestYear = 9999;
+
+// Record n is month n of the books, from January of kFirstYear on, with
+// amounts of varied cents.
+void writeFullLedger(const std::filesystem::path& directory, const RecordLayout& layout) {
+  std::vector<std::uint8_t> bytes;
+  RecordBuffer record(layout.length);
+  for (int n = 1; n <= kMaxRecords; ++n) {
+    record.setNumber(layout.year, static_cast<float>(kFirstYear + (n - 1) / commands::kMonths));
+    record.setText(layout.month, MonthName::fromCode(std::to_string((n - 1) % commands::kMonths + 1))->text());
+    float total = 0;
+    for (std::size_t k = 0; k < layout.amounts.size(); ++k) {
+      const float amount = static_cast<float>((n * 37 + static_cast<int>(k) * 101) % 100000) / 100;
+      record.setNumber(layout.amounts[k], amount);
+      total += amount;
+    }
+    record.setNumber(layout.total, total);
+    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+  }
+  std::ofstream out(directory / layout.fileName, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class FullBooks {
+ public:
+  FullBooks() {
+    writeFullLedger(dir_.path(), kIncomeLayout);
+    writeFullLedger(dir_.path(), kExpenseLayout);
+  }
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  test::TempDir dir_{"homebooks-bench"};
+};
+
+// One command's work: both ledgers read, then the text made.
+using Work = std::function<std::string(const commands::Ledger&, const commands::Ledger&)>;
+
+void command(benchmark::State& state, const Work& work) {
+  FullBooks books;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    commands::Notes notes;
+    const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
+    const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
+    const std::string text = work(income, expense);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+
+// The reference: both files' bytes with one read each.
+void oneRead(benchmark::State& state) {
+  FullBooks books;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kMaxRecords) * kExpenseLayout.length);
+  for (auto _ : state) {
+    for (const RecordLayout* layout : {&kIncomeLayout, &kExpenseLayout}) {
+      const int fd = ::open((books.path() / layout->fileName).c_str(), O_RDONLY | O_CLOEXEC);
+      const std::size_t size = static_cast<std::size_t>(kMaxRecords) * layout->length;
+      if (::pread(fd, buffer.data(), size, 0) != static_cast<ssize_t>(size)) state.SkipWithError("short read");
+      ::close(fd);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+  state.counters["records_read"] = 2 * kMaxRecords;
+}
+
+std::vector<const commands::Ledger*> both(const commands::Ledger& income, const commands::Ledger& expense) {
+  return {&income, &expense};
+}
+
+const std::pair<const char*, Work> kCommands[] = {
+    {"books/report_year_text",
+     [](const auto& i, const auto& e) {
+       commands::Notes notes;
+       return commands::yearReportText(commands::yearReport(kReportedYear, i, e, notes), {true, true});
+     }},
+    {"books/report_year_html",
+     [](const auto& i, const auto& e) {
+       commands::Notes notes;
+       return commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, notes));
+     }},
+    {"books/report_years_text",
+     [](const auto& i, const auto& e) {
+       commands::Notes notes;
+       return commands::yearLinesText(commands::yearLines(i, e, notes), {true, true});
+     }},
+    {"books/export_csv", [](const auto& i, const auto& e) { return commands::exportCsv(both(i, e)); }},
+    {"books/export_json", [](const auto& i, const auto& e) { return commands::exportJson(both(i, e)); }},
+    {"books/export_journal",
+     [](const auto& i, const auto& e) {
+       commands::Notes notes;
+       return commands::exportJournal(both(i, e), notes);
+     }},
+    {"books/check",
+     [](const auto& i, const auto& e) {
+       return commands::findingsText({&i, &e}, {commands::checkLedger(i, kLatestYear), commands::checkLedger(e, kLatestYear)});
+     }},
+};
+
+const bool registered = [] {
+  for (const auto& [name, work] : kCommands)
+    benchmark::RegisterBenchmark(name, [&work = work](benchmark::State& s) { command(s, work); })
+        ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("books/ref:one_read", oneRead)->Unit(benchmark::kMicrosecond);
+  return true;
+}();
+
+}  // namespace
+}  // namespace hb::bench

@@ -1,0 +1,31 @@
+// The records themselves, for other programs: every recorded month of the
+// ledgers in record order, free slots left out, as CSV, as JSON or as a
+// plain-text accounting journal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/books.h"
+
+namespace hb::commands {
+
+// A header row, then for each record: the record number, the year, the
+// month, the amounts under their category names and the total as stored.
+// With both ledgers a first column names the ledger, and each record leaves
+// the other ledger's categories empty.
+std::string exportCsv(const std::vector<const Ledger*>& ledgers);
+
+// An object with an array of records for each ledger; numbers as numbers,
+// and one that is not finite as null.
+std::string exportJson(const std::vector<const Ledger*>& ledgers);
+
+// One transaction a recorded month, dated its first day: income taken from
+// income:CATEGORY, expenses put to expenses:CATEGORY, balanced against
+// kAssetsAccount. A record whose year or month cannot be a date, or whose
+// amounts are not all finite, is written as a comment and noted.
+std::string exportJournal(const std::vector<const Ledger*>& ledgers, Notes& notes);
+
+inline constexpr const char* kAssetsAccount = "assets:household";
+
+}  // namespace hb::commands

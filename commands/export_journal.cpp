@@ -1,0 +1,117 @@
+// The records as a plain-text accounting journal: a transaction for each
+// recorded month that a journal can date, a comment for every other.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "commands/escape.h"
+#include "commands/export.h"
+#include "commands/money.h"
+
+namespace hb::commands {
+namespace {
+
+// Where the amounts end, counted from the account's first character.
+constexpr std::size_t kAmountColumn = 40;
+
+// Where a ledger's amounts go, and on which side: income is taken from its
+// accounts, expenses put to theirs.
+struct Accounts {
+  std::vector<std::string> names;  // "    income:Salary/wages", one a category
+  bool credit;
+  const char* description;
+};
+
+Accounts accountsOf(const Ledger& ledger) {
+  const bool income = &ledger.kind == &kIncomeLedger;
+  Accounts accounts{{}, income, income ? " income " : " expenses "};
+  for (std::string_view category : ledger.kind.categories)
+    accounts.names.push_back(std::string("    ") + (income ? "income:" : "expenses:") + std::string(category));
+  return accounts;
+}
+
+// Why a record cannot be a transaction, or nothing when it can.
+std::string undatable(const RecordView& r) {
+  const double year = r.year();
+  if (!(year >= 1 && year <= 9999 && year == std::trunc(year))) return "year " + yearText(year) + " cannot be a date";
+  if (!monthIndex(r.month())) return "month \"" + monthText(r.month()) + "\" is no month word";
+  for (std::size_t k = 0; k < r.amounts(); ++k)
+    if (!std::isfinite(r.amount(k))) return "amount " + std::to_string(k + 1) + " is " + amountText(r.amount(k));
+  return "";
+}
+
+void appendDate(std::string& out, const RecordView& r) {
+  char text[32];
+  const int length =
+      std::snprintf(text, sizeof text, "%04d-%02d-01", static_cast<int>(r.year()), *monthIndex(r.month()) + 1);
+  out.append(text, static_cast<std::size_t>(length));
+}
+
+void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& accounts, RecordNumber n,
+                       const RecordView& r) {
+  appendDate(out, r);
+  out += accounts.description;
+  appendMonth(out, r.month());
+  out += ' ';
+  appendYear(out, r.year());
+  out += "  ; ";
+  out += recordName(ledger, static_cast<std::uint64_t>(n));
+  out += '\n';
+  bool any = false;
+  std::string amount;
+  for (std::size_t k = 0; k < r.amounts(); ++k) {
+    amount.clear();
+    appendAmount(amount, accounts.credit ? -r.amount(k) : r.amount(k));
+    if (amount == "0.00") continue;
+    const std::string& account = accounts.names[k];
+    // Two blanks at least end an account name; the amounts line up.
+    const std::size_t used = account.size() - 4 + amount.size();
+    out += account;
+    out.append(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)), ' ');
+    out += amount;
+    out += '\n';
+    any = true;
+  }
+  if (any) {
+    out += "    ";
+    out += kAssetsAccount;
+    out += '\n';
+  }
+  out += '\n';
+}
+
+void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const RecordView& r,
+                   const std::string& why) {
+  out += "; " + recordName(ledger, static_cast<std::uint64_t>(n)) + ": " + why + "; year " + yearText(r.year()) +
+         ", month \"" + monthText(r.month()) + "\", amounts";
+  for (std::size_t k = 0; k < r.amounts(); ++k) out += std::string(k > 0 ? ", " : " ") + amountText(r.amount(k));
+  out += ", total " + amountText(r.total()) + "\n\n";
+}
+
+}  // namespace
+
+std::string exportJournal(const std::vector<const Ledger*>& ledgers, Notes& notes) {
+  std::string out = "; The books, written by homebooks export: income is taken from income:CATEGORY,\n"
+                    "; expenses go to expenses:CATEGORY, each month balanced against " +
+                    std::string(kAssetsAccount) + ".\n\n";
+  std::size_t expected = 0;
+  for (const Ledger* l : ledgers)
+    expected += static_cast<std::size_t>(l->snapshot.records()) * (l->kind.categories.size() + 2) * 48;
+  out.reserve(expected);
+  for (const Ledger* ledger : ledgers) {
+    const Accounts accounts = accountsOf(*ledger);
+    for (RecordNumber n = 1; n <= ledger->snapshot.records(); ++n) {
+      const RecordView r = ledger->snapshot.record(n);
+      if (r.free()) continue;
+      if (const std::string why = undatable(r); !why.empty()) {
+        appendComment(out, *ledger, n, r, why);
+        notes.push_back(recordName(*ledger, static_cast<std::uint64_t>(n)) + ": " + why + ": written as a comment");
+      } else {
+        appendTransaction(out, *ledger, accounts, n, r);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace hb::commands

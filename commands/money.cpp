@@ -1,0 +1,79 @@
+#include "commands/money.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace hb::commands {
+namespace {
+
+// Adding and taking away 2^52 rounds a double below it in size to a whole
+// number, ties to even, as the default rounding mode has it: nearbyint
+// without the library call.
+constexpr double kWhole = 0x1p52;
+
+double roundedToWhole(double x) { return x >= 0 ? (x + kWhole) - kWhole : -((-x + kWhole) - kWhole); }
+
+}  // namespace
+
+// The amount times 100 is rounded to the nearest whole number, ties to even,
+// as printf rounds the exact value. The product of a double and 100 may be
+// inexact; only where it lands exactly on a half does the part it lost, which
+// fma gives exactly, decide the way.
+std::optional<Cents> centsOf(double amount) {
+  if (!std::isfinite(amount) || std::fabs(amount) >= kLargestAmount) return std::nullopt;
+  const double scaled = amount * 100;
+  double cents = roundedToWhole(scaled);
+  if (std::fabs(scaled - cents) == 0.5) {
+    const double lost = std::fma(amount, 100, -scaled);
+    if (lost != 0) cents = lost > 0 ? std::ceil(scaled) : std::floor(scaled);
+  }
+  return static_cast<Cents>(cents);
+}
+
+void appendMoney(std::string& out, Cents cents, bool grouped) {
+  const bool negative = cents < 0;
+  const std::uint64_t size = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, size / 100).ptr;
+  const auto count = static_cast<std::size_t>(end - digits);
+  if (negative) out += '-';
+  if (!grouped) {
+    out.append(digits, count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0 && (count - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+  }
+  const auto part = static_cast<char>(size % 100);
+  const char decimals[] = {'.', static_cast<char>('0' + part / 10), static_cast<char>('0' + part % 10)};
+  out.append(decimals, sizeof decimals);
+}
+
+std::string moneyText(Cents cents, bool grouped) {
+  std::string out;
+  appendMoney(out, cents, grouped);
+  return out;
+}
+
+void appendAmount(std::string& out, double amount) {
+  if (auto cents = centsOf(amount)) {
+    appendMoney(out, *cents, false);
+  } else if (std::isnan(amount)) {
+    out += "nan";
+  } else if (std::isinf(amount)) {
+    out += amount < 0 ? "-inf" : "inf";
+  } else {
+    char text[400];
+    out.append(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.2f", amount)));
+  }
+}
+
+std::string amountText(double amount) {
+  std::string out;
+  appendAmount(out, amount);
+  return out;
+}
+
+}  // namespace hb::commands

@@ -1,0 +1,31 @@
+// Money as the screens show it: cents, rounded from an amount's exact
+// binary value as the money masks round it, so that what a report adds up
+// is what the user saw.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace hb::commands {
+
+using Cents = std::int64_t;
+
+// An amount of a hundred billion or more is no money a household keeps, and
+// ten thousand records of them could not be added up in cents.
+inline constexpr double kLargestAmount = 1e11;
+
+// The cents the screens show for an amount; none for one that is not finite
+// or not below kLargestAmount in size.
+std::optional<Cents> centsOf(double amount);
+
+// "-1234.50"; with grouping "-1,234.50". No sign for 0.
+std::string moneyText(Cents cents, bool grouped);
+void appendMoney(std::string& out, Cents cents, bool grouped);
+
+// An amount with two decimals: its cents, or for one too large for them the
+// digits of its exact value; "nan", "inf" or "-inf" when not finite.
+std::string amountText(double amount);
+void appendAmount(std::string& out, double amount);
+
+}  // namespace hb::commands

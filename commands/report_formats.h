@@ -1,0 +1,28 @@
+// The report's three forms: text for a terminal, CSV for a spreadsheet and
+// one self-contained HTML page to print.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/report.h"
+
+namespace hb::commands {
+
+// How text may be drawn: block characters need a UTF-8 locale, colour a
+// terminal that has not been told NO_COLOR.
+struct TextStyle {
+  bool unicode = false;
+  bool colour = false;
+};
+
+std::string yearReportText(const YearReport& report, TextStyle style);
+std::string yearLinesText(const std::vector<YearLine>& lines, TextStyle style);
+
+std::string yearReportCsv(const YearReport& report);
+std::string yearLinesCsv(const std::vector<YearLine>& lines);
+
+std::string yearReportHtml(const YearReport& report);
+std::string yearLinesHtml(const std::vector<YearLine>& lines);
+
+}  // namespace hb::commands

@@ -1,0 +1,176 @@
+// The report as one self-contained HTML page: no file, font or script
+// beside it, which the page's content policy enforces, laid out to print on
+// A4 in landscape: a chart of the months, then the tables.
+#include <algorithm>
+#include <cstdio>
+
+#include "commands/escape.h"
+#include "commands/report_formats.h"
+#include "commands/report_tables.h"
+
+namespace hb::commands {
+namespace {
+
+constexpr const char* kHead = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'">
+<title>)";
+
+constexpr const char* kStyle = R"(</title>
+<style>
+@page { size: A4 landscape; margin: 12mm; }
+body { font: 8pt/1.3 sans-serif; color: #000; background: #fff; margin: 0; }
+h1 { font-size: 14pt; margin: 0 0 3mm; }
+h2 { font-size: 10pt; margin: 4mm 0 1mm; }
+section { break-inside: avoid; }
+table { border-collapse: collapse; width: 100%; table-layout: fixed; }
+th:first-child { width: 15%; }
+th, td { padding: 0.5mm 1.2mm; text-align: right; white-space: nowrap; border-bottom: 0.2mm solid #bbb; }
+th:first-child, td:first-child { text-align: left; }
+tr.total td { font-weight: bold; border-top: 0.3mm solid #000; }
+p.note { font-size: 7pt; margin: 1mm 0; }
+svg { display: block; width: 100%; height: 62mm; break-inside: avoid; }
+svg text { font: 12px sans-serif; fill: #000; }
+svg .income { fill: #2e7d32; }
+svg .expense { fill: #c62828; }
+svg .grid { stroke: #bbb; stroke-width: 1; }
+svg .zero { stroke: #000; stroke-width: 1.5; }
+</style>
+</head>
+<body>
+)";
+
+constexpr const char* kTail = "</body>\n</html>\n";
+
+// The chart's drawing area in the units of its view box.
+constexpr double kChartWidth = 1000, kChartHeight = 300;
+constexpr double kPlotLeft = 90, kPlotRight = 990, kPlotTop = 30, kPlotBottom = 270;
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+// A step between grid lines of 1, 2 or 5 times a power of ten cents that
+// splits the range into at most five.
+Cents gridStep(Cents range) {
+  Cents step = 1;
+  for (;;) {
+    for (Cents factor : {1, 2, 5})
+      if (range / (step * factor) <= 5) return step * factor;
+    step *= 10;
+  }
+}
+
+struct ChartGroup {
+  std::string label;
+  std::optional<Cents> income, expenses;
+};
+
+// Bars of income and of expenses side by side for each group, from a zero
+// line, with grid lines labelled in money.
+std::string svgChart(const std::string& caption, const std::vector<ChartGroup>& groups) {
+  Cents low = 0, high = 0;
+  for (const ChartGroup& g : groups)
+    for (const auto& figure : {g.income, g.expenses}) {
+      if (!figure) continue;
+      low = std::min(low, *figure);
+      high = std::max(high, *figure);
+    }
+  if (high == low) high = low + 100;
+  const double scale = (kPlotBottom - kPlotTop) / static_cast<double>(high - low);
+  auto y = [&](Cents v) { return kPlotTop + static_cast<double>(high - v) * scale; };
+
+  std::string svg = "<svg viewBox=\"0 0 " + number(kChartWidth) + " " + number(kChartHeight) +
+                    "\" role=\"img\" aria-label=\"" + htmlText(caption) + "\">\n";
+  const Cents step = gridStep(high - low);
+  for (Cents v = (low / step) * step; v <= high; v += step) {
+    if (v < low) continue;
+    svg += "<line class=\"" + std::string(v == 0 ? "zero" : "grid") + "\" x1=\"" + number(kPlotLeft) + "\" x2=\"" +
+           number(kPlotRight) + "\" y1=\"" + number(y(v)) + "\" y2=\"" + number(y(v)) + "\"/>\n";
+    svg += "<text x=\"" + number(kPlotLeft - 6) + "\" y=\"" + number(y(v) + 4) + "\" text-anchor=\"end\">" +
+           moneyText(v, true) + "</text>\n";
+  }
+  const double groupWidth = (kPlotRight - kPlotLeft) / static_cast<double>(std::max<std::size_t>(groups.size(), 1));
+  const double barWidth = groupWidth * 0.36;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const ChartGroup& g = groups[i];
+    const double left = kPlotLeft + groupWidth * static_cast<double>(i) + groupWidth * 0.12;
+    struct Bar {
+      const std::optional<Cents>& figure;
+      const char* kind;
+      const char* name;
+    };
+    const Bar bars[] = {{g.income, "income", "income"}, {g.expenses, "expense", "expenses"}};
+    for (std::size_t b = 0; b < 2; ++b) {
+      if (!bars[b].figure) continue;
+      const Cents v = *bars[b].figure;
+      const double top = y(std::max<Cents>(v, 0)), bottom = y(std::min<Cents>(v, 0));
+      svg += "<rect class=\"" + std::string(bars[b].kind) + "\" x=\"" + number(left + barWidth * static_cast<double>(b)) +
+             "\" y=\"" + number(top) + "\" width=\"" + number(barWidth) + "\" height=\"" + number(bottom - top) +
+             "\"><title>" + htmlText(g.label) + " " + bars[b].name + " " + moneyText(v, true) + "</title></rect>\n";
+    }
+    svg += "<text x=\"" + number(left + barWidth) + "\" y=\"" + number(kPlotBottom + 20) + "\" text-anchor=\"middle\">" +
+           htmlText(g.label) + "</text>\n";
+  }
+  svg += "<rect class=\"income\" x=\"" + number(kPlotLeft) + "\" y=\"4\" width=\"14\" height=\"14\"/>"
+         "<text x=\"" + number(kPlotLeft + 20) + "\" y=\"16\">Income</text>\n";
+  svg += "<rect class=\"expense\" x=\"" + number(kPlotLeft + 100) + "\" y=\"4\" width=\"14\" height=\"14\"/>"
+         "<text x=\"" + number(kPlotLeft + 120) + "\" y=\"16\">Expenses</text>\n";
+  return svg + "</svg>\n";
+}
+
+std::string tableHtml(const ReportTable& t) {
+  std::string html = "<section>\n<h2>" + htmlText(t.title) + "</h2>\n<table>\n<tr><th></th>";
+  for (std::size_t c = 0; c < t.columns.size(); ++c)
+    html += "<th>" + htmlText(t.columns[c]) + (t.marked[c] ? "*" : "") + "</th>";
+  html += "</tr>\n";
+  for (const auto& row : t.rows) {
+    html += row.total ? "<tr class=\"total\">" : "<tr>";
+    html += "<td>" + htmlText(row.label) + "</td>";
+    for (const auto& cell : row.cells) html += "<td>" + (cell ? moneyText(*cell, true) : std::string()) + "</td>";
+    html += "</tr>\n";
+  }
+  html += "</table>\n";
+  if (std::find(t.marked.begin(), t.marked.end(), true) != t.marked.end())
+    html += "<p class=\"note\">" + htmlText(kMarkNote) + "</p>\n";
+  return html + "</section>\n";
+}
+
+std::string page(const std::string& title, const std::string& body) {
+  return kHead + htmlText(title) + kStyle + "<h1>" + htmlText(title) + "</h1>\n" + body + kTail;
+}
+
+}  // namespace
+
+std::string yearReportHtml(const YearReport& report) {
+  const std::string year = yearText(report.year);
+  std::vector<ChartGroup> months;
+  for (int m = 0; m < kMonths; ++m) {
+    auto figure = [m](const LedgerYear& l) { return l.recorded(m) ? std::optional(l.monthTotal(m)) : std::nullopt; };
+    months.push_back({std::string(monthAbbreviation(m)), figure(report.income), figure(report.expense)});
+  }
+  std::string body = svgChart("Income against expenses in each month of " + year, months);
+  for (const ReportTable& t : reportTables(report)) body += tableHtml(t);
+  return page("The books of " + year, body);
+}
+
+std::string yearLinesHtml(const std::vector<YearLine>& lines) {
+  std::vector<ChartGroup> years;
+  std::string table =
+      "<section>\n<h2>YEAR BY YEAR</h2>\n<table>\n<tr><th>YEAR</th><th>MONTHS</th><th>INCOME</th><th>EXPENSES</th>"
+      "<th>INCOME LESS EXPENSES</th></tr>\n";
+  for (const YearLine& l : lines) {
+    years.push_back({yearText(l.year), l.income, l.expenses});
+    table += "<tr><td>" + htmlText(yearText(l.year)) + "</td><td>" + std::to_string(l.months) + "</td><td>" +
+             moneyText(l.income, true) + "</td><td>" + moneyText(l.expenses, true) + "</td><td>" +
+             moneyText(l.income - l.expenses, true) + "</td></tr>\n";
+  }
+  table += "</table>\n</section>\n";
+  return page("The books year by year", svgChart("Income against expenses in each year", years) + table);
+}
+
+}  // namespace hb::commands

@@ -1,0 +1,36 @@
+// A year report as the tables every format shows: the income table, the
+// expense table and the year's table of what came in, went out and was
+// left, each with a column for every month and one for the year.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/report.h"
+
+namespace hb::commands {
+
+struct ReportTable {
+  struct Row {
+    std::string label;
+    std::vector<std::optional<Cents>> cells;  // a month with no record is empty
+    bool total;
+  };
+  std::string title;
+  std::string name;  // the table's name in CSV
+  std::vector<std::string> columns;
+  std::vector<bool> marked;    // a month recorded more than once, added up
+  std::vector<int> records;    // of each column's months, in a ledger's table
+  std::vector<Row> rows;
+};
+
+// JAN to DEC, then the year.
+inline constexpr int kColumns = kMonths + 1;
+
+std::vector<ReportTable> reportTables(const YearReport& report);
+
+// What a mark on a month means, for under a table.
+inline constexpr const char* kMarkNote = "* recorded more than once: the month's records are added up";
+
+}  // namespace hb::commands

@@ -1,0 +1,47 @@
+// The two ledgers as their record files lay them out, and the categories of
+// their amounts by the names the amounts forms caption them with, for the
+// code that reads the books without the forms.
+#pragma once
+
+#include <iterator>
+#include <span>
+#include <string_view>
+
+#include "records/ledger_file.h"
+
+namespace hb {
+
+// INCOME.REC, 57 bytes: the year first, then the month name, the three
+// amounts and the total.
+inline constexpr Field kIncomeAmounts[] = {{17, 10}, {27, 10}, {37, 10}};
+inline constexpr RecordLayout kIncomeLayout{"INCOME.REC", 57, {0, 8}, {8, 9}, kIncomeAmounts, {47, 10}};
+
+// EXPENSE.REC, 197 bytes: the 17 amounts and the total first, then the
+// month name, and the year last.
+inline constexpr Field kExpenseAmounts[] = {
+    {0, 10},   {10, 10},  {20, 10},  {30, 10},  {40, 10},  {50, 10},  {60, 10},  {70, 10},  {80, 10},
+    {90, 10},  {100, 10}, {110, 10}, {120, 10}, {130, 10}, {140, 10}, {150, 10}, {160, 10}};
+inline constexpr RecordLayout kExpenseLayout{"EXPENSE.REC", 197, {189, 8}, {180, 9}, kExpenseAmounts, {170, 10}};
+
+// Category k is the amount field with marker text k on the ledger's amounts
+// form (VELMINC.ENT, VELMEXP.ENT), named as the form captions it.
+inline constexpr std::string_view kIncomeCategories[] = {"Salary/wages", "Other income", "Interest"};
+inline constexpr std::string_view kExpenseCategories[] = {
+    "Rent/mortgage",  "Electricity",     "Gas/heating",     "Water/sewage", "Phone/internet",  "Insurance",
+    "Groceries",      "Household goods", "Car and fuel",    "Bus/train/taxi", "Clothing",      "Health/medical",
+    "Children/school", "Leisure/hobbies", "Eating out",     "Gifts/donations", "Other expenses"};
+static_assert(std::size(kIncomeCategories) == std::size(kIncomeAmounts));
+static_assert(std::size(kExpenseCategories) == std::size(kExpenseAmounts));
+
+// One ledger: its name on the command line, its record file and its
+// categories in the order of its amounts.
+struct LedgerKind {
+  std::string_view name;
+  const RecordLayout& layout;
+  std::span<const std::string_view> categories;
+};
+
+inline constexpr LedgerKind kIncomeLedger{"income", kIncomeLayout, kIncomeCategories};
+inline constexpr LedgerKind kExpenseLedger{"expense", kExpenseLayout, kExpenseCategories};
+
+}  // namespace hb

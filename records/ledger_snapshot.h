@@ -1,0 +1,61 @@
+// A ledger as it stands on disk, read once whole for the commands that only
+// read the books (report, export, check): its records 1 to 10000 and the
+// length of its file, a missing file being an empty ledger.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "records/ledger_file.h"
+#include "records/month_name.h"
+#include "records/record_file.h"
+
+namespace hb {
+
+// The values of one record, read from its bytes by the ledger's layout.
+class RecordView {
+ public:
+  RecordView(std::span<const std::uint8_t> bytes, const RecordLayout& layout) : bytes_(bytes), layout_(layout) {}
+  double year() const { return numberIn(bytes_, layout_.year); }
+  MonthName month() const { return MonthName::stored(textIn(bytes_, layout_.month)); }
+  std::size_t amounts() const { return layout_.amounts.size(); }
+  double amount(std::size_t k) const { return numberIn(bytes_, layout_.amounts[k]); }
+  double total() const { return numberIn(bytes_, layout_.total); }
+  // A free slot: its year reads 0.
+  bool free() const { return year() == 0; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  const RecordLayout& layout_;
+};
+
+class LedgerSnapshot {
+ public:
+  // Reads the ledger's file in directory under the shared lock; nothing is
+  // created or changed. Failures are ServiceFailures naming the file.
+  LedgerSnapshot(const std::filesystem::path& directory, const RecordLayout& layout);
+
+  const RecordLayout& layout() const { return layout_; }
+  bool missing() const { return missing_; }
+  std::uint64_t fileLength() const { return length_; }
+  // The records whole in the file, those past record 10000 too.
+  std::uint64_t wholeRecords() const { return length_ / layout_.length; }
+  // A length that is not a whole number of records.
+  bool torn() const { return length_ % layout_.length != 0; }
+  // Records 1 to this are held: the whole records up to record 10000.
+  RecordNumber records() const { return records_; }
+  RecordView record(RecordNumber n) const {
+    return {std::span(bytes_).subspan(static_cast<std::size_t>(n - 1) * layout_.length, layout_.length), layout_};
+  }
+
+ private:
+  const RecordLayout& layout_;
+  bool missing_ = true;
+  std::uint64_t length_ = 0;
+  RecordNumber records_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace hb

@@ -1,0 +1,17 @@
+// A copy of a record file to keep: the whole file as it stands, read under
+// the shared lock, written to a new file that is on disk, with its name,
+// before the copy returns.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace hb {
+
+// Copies from into to, which must not exist yet; the bytes copied, or none
+// when there is no file from. A copy that fails part way is removed, and
+// the failure is a ServiceFailure naming the file.
+std::optional<std::uint64_t> copyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace hb

@@ -1,0 +1,76 @@
+// The commands' own rules for money and for text from the record files:
+// cents exactly as the money masks round them, and bytes that cannot reach
+// a terminal or break a format.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "commands/escape.h"
+#include "commands/money.h"
+#include "tests/support/table_test.h"
+
+namespace hb::commands {
+namespace {
+
+using test::expectResultMatches;
+
+// The screens round an amount with printf's "%.2f" of its exact value.
+Cents printfCents(double amount) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.2f", amount);
+  std::string digits(text);
+  digits.erase(digits.find('.'), 1);
+  return std::stoll(digits);
+}
+
+TEST(Cents, AreWhatTheMoneyMasksShow) {
+  // Halves of a cent that a double holds exactly go to the even cent, as
+  // printf rounds them; the single nearest to a typed amount shows as typed.
+  expectResultMatches<double, std::optional<Cents>>(
+      {{0.125, 12}, {0.375, 38}, {-0.125, -12}, {12.34f, 1234}, {0.005, 1}, {1.005, 100},
+       {-0.001, 0}, {99999999999.99, 9999999999999}, {1e11, std::nullopt}, {-1e11, std::nullopt},
+       {NAN, std::nullopt}, {INFINITY, std::nullopt}},
+      centsOf);
+  std::mt19937_64 random(12);
+  for (int i = 0; i < 200000; ++i) {
+    // Singles as the program stores them, and doubles of any bits, at
+    // every size up to a hundred billion.
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-4, 11)(random));
+    double amount = std::uniform_real_distribution<double>(-magnitude, magnitude)(random);
+    if (i % 2 == 0) amount = static_cast<float>(amount);
+    if (std::fabs(amount) >= kLargestAmount) continue;
+    ASSERT_EQ(centsOf(amount), printfCents(amount)) << std::hexfloat << amount;
+  }
+}
+
+TEST(Money, ShowsTwoDecimalsWithOrWithoutGrouping) {
+  expectResultMatches<Cents, std::string>({{0, "0.00"}, {5, "0.05"}, {-50, "-0.50"}, {123456, "1,234.56"},
+                                           {-100000000, "-1,000,000.00"}, {99999, "999.99"}},
+                                          [](Cents c) { return moneyText(c, true); });
+  expectResultMatches<Cents, std::string>({{123456, "1234.56"}, {-100000000, "-1000000.00"}},
+                                          [](Cents c) { return moneyText(c, false); });
+  expectResultMatches<double, std::string>(
+      {{12.5, "12.50"}, {1e11, "100000000000.00"}, {-1e20, "-100000000000000000000.00"}, {NAN, "nan"},
+       {-INFINITY, "-inf"}},
+      amountText);
+}
+
+TEST(Escaping, KeepsControlBytesFromTerminalsAndQuotesEachFormat) {
+  expectResultMatches<std::string, std::string>(
+      {{"MARCH", "MARCH"}, {"MAR\x1b[2J", "MAR\\x1B[2J"}, {std::string("A\0B", 3), "A\\x00B"},
+       {"\\x41", "\\x5Cx41"}, {"\x7f\xe9", "\\x7F\\xE9"}},
+      printable);
+  expectResultMatches<std::string, std::string>(
+      {{"Salary/wages", "Salary/wages"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+       {"two\nlines", "\"two\nlines\""}, {" MAY", "\" MAY\""}, {"", ""}},
+      csvField);
+  expectResultMatches<std::string, std::string>(
+      {{"MAY", "\"MAY\""}, {"a\"b\\c", "\"a\\\"b\\\\c\""}, {"\x01", "\"\\u0001\""}}, jsonString);
+  expectResultMatches<std::string, std::string>({{"<b>&'\"", "&lt;b&gt;&amp;&#39;&quot;"}}, htmlText);
+}
+
+}  // namespace
+}  // namespace hb::commands

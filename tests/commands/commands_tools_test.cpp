@@ -1,0 +1,109 @@
+// What other programs make of the commands' output: the journal read by
+// hledger, the HTML report loaded and printed by a real browser, its PDF
+// read back by pdftotext. A test whose program is not installed is skipped;
+// tools/install-deps installs them all.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include "tests/commands/books_fixture.h"
+#include "tests/commands/csv.h"
+#include "tests/commands/program_run.h"
+
+namespace hb::test {
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string output;  // standard output and error together
+};
+
+// Runs a shell command line.
+ToolRun runTool(const std::string& command) {
+  ToolRun run{-1, ""};
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.output.append(chunk, n);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string shellWord(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+void save(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(JournalInHledger, BalancesEveryCategoryToWhatTheLedgersHold) {
+  if (!onPath("hledger")) GTEST_SKIP() << "hledger is not installed (tools/install-deps installs it)";
+  TempDir dir;
+  writeFixtureBooks(dir.path());
+  const ProgramRun journal = runHomebooks({"export", "--format", "journal"}, {.directory = dir.path()});
+  ASSERT_EQ(journal.status, 0);
+  // The two records that cannot be dated are comments, and said so.
+  EXPECT_EQ(journal.err,
+            "homebooks: EXPENSE.REC record 3: amount 3 is nan: written as a comment\n"
+            "homebooks: EXPENSE.REC record 4: month \"MAR\\x1B]0;x\\x07\" is no month word: written as a comment\n");
+  save(dir.path() / "books.journal", journal.out);
+
+  const ToolRun balance = runTool("hledger -f " + shellWord(dir.path() / "books.journal") + " balance -O csv");
+  ASSERT_EQ(balance.status, 0) << balance.output;
+  std::map<std::string, std::string> sums;
+  // hledger ends its CSV lines with LF alone.
+  std::string csv;
+  for (char c : balance.output) csv += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const auto& row : parseCsv(csv))
+    if (row.size() == 2) sums[row[0]] = row[1];
+  const std::map<std::string, std::string> expected = {
+      {"account", "balance"},
+      {"income:Salary/wages", "-15700.00"},   {"income:Other income", "-650.00"},
+      {"income:Interest", "-17.75"},          {"expenses:Rent/mortgage", "1800.00"},
+      {"expenses:Electricity", "165.50"},     {"expenses:Gas/heating", "180.00"},
+      {"expenses:Water/sewage", "60.00"},     {"expenses:Phone/internet", "80.00"},
+      {"expenses:Insurance", "50.00"},        {"expenses:Groceries", "610.25"},
+      {"expenses:Household goods", "12.34"},  {"assets:household", "13409.66"},
+      {"total", "0"},
+  };
+  EXPECT_EQ(sums, expected) << balance.output;
+}
+
+TEST(HtmlReportInChromium, LoadsWithoutAConsoleMessageAndPrintsTheYearOnTwoA4PagesAtMost) {
+  for (const char* tool : {"chromium", "pdftotext", "pdfinfo"})
+    if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/install-deps installs it)";
+  TempDir dir;
+  writeFixtureBooks(dir.path());
+  const ProgramRun html = runHomebooks({"report", "2026", "--format", "html"}, {.directory = dir.path()});
+  ASSERT_EQ(html.status, 0);
+  const std::filesystem::path page = dir.path() / "report.html", pdf = dir.path() / "report.pdf";
+  save(page, html.out);
+
+  // Console messages, a refused load among them, are logged as CONSOLE lines.
+  const ToolRun browser = runTool(
+      "chromium --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update "
+      "--disable-sync --enable-logging=stderr --v=0 " + std::string(::geteuid() == 0 ? "--no-sandbox " : "") +
+      "--user-data-dir=" + shellWord(dir.path() / "profile") + " --print-to-pdf=" + shellWord(pdf) + " " +
+      shellWord("file://" + page.string()));
+  ASSERT_EQ(browser.status, 0) << browser.output;
+  EXPECT_EQ(browser.output.find(":CONSOLE"), std::string::npos) << browser.output;
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << browser.output;
+
+  const ToolRun info = runTool("pdfinfo " + shellWord(pdf));
+  const std::size_t pages = info.output.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info.output;
+  EXPECT_LE(std::stoi(info.output.substr(pages + 6)), 2) << info.output;
+  EXPECT_NE(info.output.find("(A4)"), std::string::npos) << info.output;
+
+  const ToolRun text = runTool("pdftotext -layout " + shellWord(pdf) + " -");
+  ASSERT_EQ(text.status, 0) << text.output;
+  // The year totals of both ledgers and of the year, and the categories.
+  for (const char* shown : {"10,162.50", "2,533.09", "7,629.41", "9,600.00", "1,800.00", "Salary/wages",
+                            "Household goods", "Income less expenses"})
+    EXPECT_NE(text.output.find(shown), std::string::npos) << shown << " in\n" << text.output;
+}
+
+}  // namespace
+}  // namespace hb::test

@@ -1,0 +1,205 @@
+// homebooks report as a user runs it in a shell, on the small books of
+// books_fixture.h: the whole text of a year and of every year, its block
+// characters and colour where they belong, and its CSV read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/commands/books_fixture.h"
+#include "tests/commands/csv.h"
+
+namespace hb::test {
+namespace {
+
+constexpr const char* kFixtureNotes =
+    "homebooks: EXPENSE.REC record 3: amount 3 (Gas/heating) is nan: left out\n"
+    "homebooks: EXPENSE.REC record 4: month \"MAR\\x1B]0;x\\x07\" is no month word: left out\n";
+
+TEST_F(Books, ReportOfAYearShowsEveryTableThenTheChart) {
+  const ProgramRun r = run({"report", "2026"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, kFixtureNotes);
+  EXPECT_EQ(r.out, R"(THE BOOKS OF 2026
+
+INCOME 2026       JAN     FEB*      MAR APR MAY JUN
+Salary/wages 3,200.00 3,200.00 3,200.00
+Other income   150.00   400.00     0.00
+Interest         0.00    12.50     0.00
+Total        3,350.00 3,612.50 3,200.00
+
+INCOME 2026  JUL AUG SEP OCT NOV DEC      YEAR
+Salary/wages                          9,600.00
+Other income                            550.00
+Interest                                 12.50
+Total                                10,162.50
+
+* recorded more than once: the month's records are added up
+
+EXPENSES 2026        JAN      FEB MAR APR MAY JUN
+Rent/mortgage     900.00   900.00
+Electricity        85.50    80.00
+Gas/heating       120.00     0.00
+Water/sewage       30.00    30.00
+Phone/internet     40.00     0.00
+Insurance          25.00     0.00
+Groceries         310.25     0.00
+Household goods    12.34     0.00
+Car and fuel        0.00     0.00
+Bus/train/taxi      0.00     0.00
+Clothing            0.00     0.00
+Health/medical      0.00     0.00
+Children/school     0.00     0.00
+Leisure/hobbies     0.00     0.00
+Eating out          0.00     0.00
+Gifts/donations     0.00     0.00
+Other expenses      0.00     0.00
+Total           1,523.09 1,010.00
+
+EXPENSES 2026   JUL AUG SEP OCT NOV DEC     YEAR
+Rent/mortgage                           1,800.00
+Electricity                               165.50
+Gas/heating                               120.00
+Water/sewage                               60.00
+Phone/internet                             40.00
+Insurance                                  25.00
+Groceries                                 310.25
+Household goods                            12.34
+Car and fuel                                0.00
+Bus/train/taxi                              0.00
+Clothing                                    0.00
+Health/medical                              0.00
+Children/school                             0.00
+Leisure/hobbies                             0.00
+Eating out                                  0.00
+Gifts/donations                             0.00
+Other expenses                              0.00
+Total                                   2,533.09
+
+THE YEAR 2026             JAN      FEB      MAR APR MAY JUN
+Income               3,350.00 3,612.50 3,200.00
+Expenses             1,523.09 1,010.00
+Income less expenses 1,826.91 2,602.50 3,200.00
+
+THE YEAR 2026        JUL AUG SEP OCT NOV DEC      YEAR
+Income                                       10,162.50
+Expenses                                      2,533.09
+Income less expenses                          7,629.41
+
+INCOME AGAINST EXPENSES 2026
+JAN income   #############################################    3,350.00
+    expenses ====================                             1,523.09
+FEB income   ################################################ 3,612.50
+    expenses =============                                    1,010.00
+MAR income   ###########################################      3,200.00
+    expenses
+APR
+MAY
+JUN
+JUL
+AUG
+SEP
+OCT
+NOV
+DEC
+)");
+}
+
+TEST_F(Books, ReportWithoutAYearHasALineForEachYear) {
+  const ProgramRun r = run({"report"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, kFixtureNotes);
+  EXPECT_EQ(r.out, R"(THE BOOKS YEAR BY YEAR
+
+YEAR  MONTHS     INCOME  EXPENSES  INCOME LESS EXPENSES
+26         1   3,100.00      0.00              3,100.00
+2025       1   3,105.25  1,435.00              1,670.25
+2026       3  10,162.50  2,533.09              7,629.41
+)");
+}
+
+TEST_F(Books, ReportDrawsBlocksInAUtf8LocaleAndColoursOnlyATerminalWithoutNoColor) {
+  struct Case {
+    const char* locale;
+    bool onTerminal;
+    std::vector<std::string> environment;
+    bool blocks, colour;
+  };
+  const Case cases[] = {
+      {"C", false, {}, false, false},          {"C.UTF-8", false, {}, true, false},
+      {"C.UTF-8", true, {}, true, true},       {"C", true, {}, false, true},
+      {"C.UTF-8", true, {"NO_COLOR=1"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + (c.onTerminal ? " on a terminal " : " on a pipe ") +
+                 (c.environment.empty() ? "" : c.environment[0]));
+    const ProgramRun r = run({"report", "2026"}, {.locale = c.locale, .environment = c.environment,
+                                                   .onTerminal = c.onTerminal});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("FEB income   \u2588") != std::string::npos ||
+                  r.out.find("FEB income   \x1b[32m\u2588") != std::string::npos,
+              c.blocks);
+    EXPECT_EQ(r.out.find("FEB income   #") != std::string::npos ||
+                  r.out.find("FEB income   \x1b[32m#") != std::string::npos,
+              !c.blocks);
+    EXPECT_EQ(r.out.find('\x1b') != std::string::npos, c.colour);
+  }
+}
+
+TEST_F(Books, ReportAsCsvReadsBackIntoTheTables) {
+  const ProgramRun r = run({"report", "2026", "--format", "csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "table,row,JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC,YEAR\r\n"
+            "income,Salary/wages,3200.00,3200.00,3200.00,,,,,,,,,,9600.00\r\n"
+            "income,Other income,150.00,400.00,0.00,,,,,,,,,,550.00\r\n"
+            "income,Interest,0.00,12.50,0.00,,,,,,,,,,12.50\r\n"
+            "income,Total,3350.00,3612.50,3200.00,,,,,,,,,,10162.50\r\n"
+            "income,records,1,2,1,0,0,0,0,0,0,0,0,0,4\r\n"
+            "expense,Rent/mortgage,900.00,900.00,,,,,,,,,,,1800.00\r\n"
+            "expense,Electricity,85.50,80.00,,,,,,,,,,,165.50\r\n"
+            "expense,Gas/heating,120.00,0.00,,,,,,,,,,,120.00\r\n"
+            "expense,Water/sewage,30.00,30.00,,,,,,,,,,,60.00\r\n"
+            "expense,Phone/internet,40.00,0.00,,,,,,,,,,,40.00\r\n"
+            "expense,Insurance,25.00,0.00,,,,,,,,,,,25.00\r\n"
+            "expense,Groceries,310.25,0.00,,,,,,,,,,,310.25\r\n"
+            "expense,Household goods,12.34,0.00,,,,,,,,,,,12.34\r\n"
+            "expense,Car and fuel,0.00,0.00,,,,,,,,,,,0.00\r\n"
+            "expense,Bus/train/taxi,0.00,0.00,,,,,,,,,,,0.00\r\n"
+            "expense,Clothing,0.00,0.00,,,,,,,,,,,0.00\r\n"
+            "expense,Health/medical,0.00,0.00,,,,,,,,,,,0.00\r\n"
+            "expense,Children/school,0.00,0.00,,,,,,,,,,,0.00\r\n"
+            "expense,Leisure/hobbies,0.00,0.00,,,,,,,,,,,0.00\r\n"
+            "expense,Eating out,0.00,0.00,,,,,,,,,,,0.00\r\n"
+            "expense,Gifts/donations,0.00,0.00,,,,,,,,,,,0.00\r\n"
+            "expense,Other expenses,0.00,0.00,,,,,,,,,,,0.00\r\n"
+            "expense,Total,1523.09,1010.00,,,,,,,,,,,2533.09\r\n"
+            "expense,records,1,1,0,0,0,0,0,0,0,0,0,0,2\r\n"
+            "year,Income,3350.00,3612.50,3200.00,,,,,,,,,,10162.50\r\n"
+            "year,Expenses,1523.09,1010.00,,,,,,,,,,,2533.09\r\n"
+            "year,Income less expenses,1826.91,2602.50,3200.00,,,,,,,,,,7629.41\r\n");
+  // Read back, each row is a category's months and its year, which the
+  // months add up to.
+  const auto rows = parseCsv(r.out);
+  ASSERT_EQ(rows.size(), 1u + 5 + 19 + 3);
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 15u) << row[1];
+    if (row[0] == "table" || row[1] == "records") continue;
+    long long months = 0;
+    for (int m = 2; m < 14; ++m)
+      if (!row[static_cast<std::size_t>(m)].empty()) months += std::llround(std::stod(row[static_cast<std::size_t>(m)]) * 100);
+    EXPECT_EQ(months, std::llround(std::stod(row[14]) * 100)) << row[0] << " " << row[1];
+  }
+}
+
+TEST_F(Books, ReportWithoutAYearAsCsv) {
+  const ProgramRun r = run({"report", "--format", "csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "year,months,income,expenses,income less expenses\r\n"
+            "26,1,3100.00,0.00,3100.00\r\n"
+            "2025,1,3105.25,1435.00,1670.25\r\n"
+            "2026,3,10162.50,2533.09,7629.41\r\n");
+}
+
+}  // namespace
+}  // namespace hb::test
