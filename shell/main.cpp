@@ -84,5 +84,5 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   if (argc <= 1) return runFullScreen(".", std::nullopt);
   const hb::commands::CommandLineOutcome outcome = hb::commands::runCommandLine(argc, argv);
-  return outcome.status ? *outcome.status : runFullScreen(outcome.books, std::nullopt);
+  return outcome.status ? *outcome.status : runFullScreen(outcome.books, outcome.sound);
 }

@@ -1,6 +1,6 @@
-// homebooks' sound on a real terminal through the real ALSA library: the
-// program in tmux, ALSA's whole configuration a file of the test's own that
-// defines the default device. A device that is ALSA's file plugin over its
+// homebooks' sound on a real terminal through the real ALSA library, as
+// --sound and HOMEBOOKS_SOUND choose it: the program in tmux, ALSA's whole
+// configuration a file of the test's own that defines the default device. A device that is ALSA's file plugin over its
 // null device writes what the program plays into a WAV file, which the test
 // hears back; one that is not there leaves the terminal's bell, which tmux
 // counts.
@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/homebooks_session.h"
@@ -49,19 +51,33 @@ std::vector<ExpectedTone> theRoadHeard() {
 // The opening's four beeps and the refused key's.
 constexpr int kTheRoadsBeeps = 5;
 
+// How a run chooses its sound: HOMEBOOKS_SOUND, --sound when given (empty
+// when not), and ALSA's default device.
+struct Choice {
+  std::string environment;
+  std::string option;
+  Device device;
+};
+
+void PrintTo(const Choice& c, std::ostream* out) {
+  *out << "HOMEBOOKS_SOUND=" << c.environment << (c.option.empty() ? "" : " --sound " + c.option)
+       << (c.device == Device::Wav ? " with a device" : " without a device");
+}
+
 class ProgramSound : public testing::Test {
  protected:
-  // The program with HOMEBOOKS_SOUND set to the mode and ALSA's default
-  // device the one given.
-  SessionOptions withSound(const std::string& mode, Device device) const {
+  // The program with its sound chosen so.
+  SessionOptions withSound(const Choice& choice) const {
     const std::filesystem::path configuration = alsa_.path() / "asound.conf";
     std::ofstream(configuration) << "pcm.!default "
-                                 << (device == Device::Wav ? "{ type file slave.pcm { type null } format wav file \"" +
-                                                                 wav().string() + "\" }"
-                                                           : std::string("{ type hw card 31 }"))
+                                 << (choice.device == Device::Wav
+                                         ? "{ type file slave.pcm { type null } format wav file \"" + wav().string() +
+                                               "\" }"
+                                         : std::string("{ type hw card 31 }"))
                                  << "\n";
     SessionOptions options = homebooksOptions();
-    options.environment = {"HOMEBOOKS_SOUND=" + mode, "ALSA_CONFIG_PATH=" + configuration.string()};
+    options.environment = {"HOMEBOOKS_SOUND=" + choice.environment, "ALSA_CONFIG_PATH=" + configuration.string()};
+    if (!choice.option.empty()) options.arguments = {"--sound", choice.option};
     return options;
   }
 
@@ -87,7 +103,7 @@ void takeTheRoad(Homebooks& app) {
 }
 
 TEST_F(ProgramSound, TheRoadSoundsEveryToneInOrderThroughTheSystemsSound) {
-  Homebooks app(withSound("auto", Device::Wav));
+  Homebooks app(withSound({"auto", "", Device::Wav}));
   takeTheRoad(app);
   EXPECT_EQ(app.bells(), 0);
   const std::optional<test::Wav> sent = test::readWav(wav());
@@ -108,19 +124,21 @@ struct Heard {
 
 void PrintTo(const Heard& h, std::ostream* out) { *out << h.bells << " bells, " << h.samples << " samples"; }
 
-// Every mode and device that leaves no sound device gives the bell or
-// silence; the program takes the same road, each key as before.
+// Every choice that leaves no sound device gives the bell or silence, and
+// --sound wins over HOMEBOOKS_SOUND; the program takes the same road, each
+// key as before. tmux counts bells that come in one burst once, so five
+// bells also say that the beeps kept their quarter seconds apart.
 TEST_F(ProgramSound, WithoutTheSystemsSoundTheBellRingsOrNothingDoes) {
-  using Choice = std::pair<std::string, Device>;
   const std::initializer_list<test::TestCase<Choice, Heard>> cases = {
-      {{"auto", Device::Missing}, {kTheRoadsBeeps, 0}},
-      {{"audio", Device::Missing}, {kTheRoadsBeeps, 0}},
-      {{"bell", Device::Wav}, {kTheRoadsBeeps, 0}},
-      {{"off", Device::Wav}, {0, 0}},
+      {{"auto", "", Device::Missing}, {kTheRoadsBeeps, 0}},
+      {{"audio", "", Device::Missing}, {kTheRoadsBeeps, 0}},
+      {{"bell", "", Device::Wav}, {kTheRoadsBeeps, 0}},
+      {{"off", "", Device::Wav}, {0, 0}},
+      {{"bell", "off", Device::Wav}, {0, 0}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.in.first + (c.in.second == Device::Wav ? " with a device" : " without a device"));
-    Homebooks app(withSound(c.in.first, c.in.second));
+    SCOPED_TRACE(testing::PrintToString(c.in));
+    Homebooks app(withSound(c.in));
     takeTheRoad(app);
     // tmux notes a bell a moment after it rings.
     app.waitUntil([&] { return app.bells() >= c.out.bells; });
@@ -131,17 +149,32 @@ TEST_F(ProgramSound, WithoutTheSystemsSoundTheBellRingsOrNothingDoes) {
 // A termination while the device plays ends the program at once by that
 // signal, the terminal given back: nothing waits on the device.
 TEST_F(ProgramSound, ASignalWhileASoundPlaysEndsTheProgram) {
-  Homebooks app(withSound("audio", Device::Wav));
+  Homebooks app(withSound({"audio", "", Device::Wav}));
   app.start();
   ASSERT_TRUE(app.waitUntil([&] { return std::filesystem::exists(wav()); })) << "the device never opened";
   app.signal(SIGTERM);
   app.expectLeftCleanly(128 + SIGTERM);
 }
 
-TEST(ProgramSoundChoice, AWordThatIsNoModeIsAUsageErrorBeforeTheTerminalIsTried) {
-  const Finished run = runWithoutTerminal({"/usr/bin/env", "HOMEBOOKS_SOUND=loud", HOMEBOOKS_PROGRAM});
-  EXPECT_EQ(run.status, 64);
-  EXPECT_EQ(run.output, "homebooks: HOMEBOOKS_SOUND must be auto, audio, bell or off\n");
+// A word that is no mode stops the program before it tries the terminal;
+// given --sound, HOMEBOOKS_SOUND is not read.
+TEST(ProgramSoundChoice, AWordThatIsNoModeIsAUsageError) {
+  const auto run = [](const std::vector<std::string>& argv) {
+    const Finished done = runWithoutTerminal(argv);
+    return std::make_pair(done.status, done.output);
+  };
+  test::expectResultMatches<std::vector<std::string>, std::pair<int, std::string>>(
+      {
+          {{"/usr/bin/env", "HOMEBOOKS_SOUND=loud", HOMEBOOKS_PROGRAM},
+           {64, "homebooks: HOMEBOOKS_SOUND must be auto, audio, bell or off\n"}},
+          {{HOMEBOOKS_PROGRAM, "--sound", "loud"},
+           {64,
+            "homebooks: --sound: loud is not one of auto, audio, bell, off\n"
+            "Run homebooks --help for the commands and their options.\n"}},
+          {{"/usr/bin/env", "HOMEBOOKS_SOUND=loud", HOMEBOOKS_PROGRAM, "--sound", "off"},
+           {1, "homebooks: standard input is not a terminal\n"}},
+      },
+      run);
 }
 
 }  // namespace
