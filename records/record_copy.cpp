@@ -36,8 +36,9 @@ int syncDirectory(const std::filesystem::path& directory) {
 
 }  // namespace
 
-std::optional<std::uint64_t> copyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  auto contents = readRecordFileShared(from, std::numeric_limits<std::uint64_t>::max());
+std::optional<std::uint64_t> copyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                                            std::size_t recordLength) {
+  auto contents = readRecordFileShared(from, recordLength, std::numeric_limits<std::uint64_t>::max());
   if (!contents) return std::nullopt;
   const std::string name = to.filename().string();
   const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

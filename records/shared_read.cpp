@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "console/service_failure.h"
+#include "records/rollback_journal.h"
 
 namespace hb {
 namespace {
@@ -34,9 +35,32 @@ std::uint64_t lengthOf(int fd, const std::string& name) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+// The journal's write settled in the bytes read, as RecordFile settles it in
+// the file: a record that holds all its new bytes stays, anything else goes
+// back to the journal's bytes and length.
+void settleAsTheJournalSays(const std::filesystem::path& path, std::size_t recordLength, FileContents& contents) {
+  const RollbackJournal journal(path, kSystemSaveCalls);
+  const std::optional<JournalEntry> entry = journal.find().entry;
+  if (!entry) return;  // none, or cut off before its write began
+  if (!entry->fits(recordLength, contents.length))
+    throw ServiceFailure(journal.name() + ": is not the rollback journal of a write into " + path.filename().string() +
+                         "; the file may be damaged");
+  const auto at = static_cast<std::size_t>(entry->at);
+  std::vector<std::uint8_t>& bytes = contents.bytes;
+  const bool whole = bytes.size() >= at + entry->written.size() &&
+                     std::equal(entry->written.begin(), entry->written.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  contents.unfinished = UnfinishedWrite{entry->record(), !whole};
+  if (whole) return;
+  const std::size_t putBack = std::min(entry->former.size(), bytes.size() > at ? bytes.size() - at : 0);
+  std::copy_n(entry->former.begin(), putBack, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  contents.length = std::min(contents.length, entry->formerSize);
+  if (bytes.size() > contents.length) bytes.resize(static_cast<std::size_t>(contents.length));
+}
+
 }  // namespace
 
-std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::uint64_t limit) {
+std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::size_t recordLength,
+                                                 std::uint64_t limit) {
   const std::string name = path.filename().string();
   // Non-blocking, so that opening a FIFO put in the file's place cannot hang.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -60,6 +84,7 @@ std::optional<FileContents> readRecordFileShared(const std::filesystem::path& pa
     done += static_cast<std::size_t>(got);
   }
   contents.bytes.resize(done);
+  settleAsTheJournalSays(path, recordLength, contents);
   return contents;
 }
 

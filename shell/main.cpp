@@ -14,6 +14,7 @@
 #include "commands/command_line.h"
 #include "commands/commands.h"
 #include "console/service_failure.h"
+#include "forms/books_in_use.h"
 #include "terminal/terminal_backend.h"
 #include "shell/shell.h"
 
@@ -56,7 +57,8 @@ int runFullScreen(const std::filesystem::path& books, std::optional<hb::SoundMod
     try {
       hb::Console console(terminal);
       hb::ScreenLibrary screens = hb::ScreenLibrary::forProgram(".");
-      hb::Services services{console, screens, books};
+      hb::BooksInUse booksInUse(console);
+      hb::Services services{console, screens, books, &booksInUse};
       hb::runProgram(services);
       terminal.restore();
       return 0;
@@ -82,6 +84,10 @@ int runFullScreen(const std::filesystem::path& books, std::optional<hb::SoundMod
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // A write past the file size limit (ulimit -f) then fails with EFBIG and
+  // the save is undone and reported, where the signal would end the program
+  // in the middle of the write with the terminal left raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc <= 1) return runFullScreen(".", std::nullopt);
   const hb::commands::CommandLineOutcome outcome = hb::commands::runCommandLine(argc, argv);
   return outcome.status ? *outcome.status : runFullScreen(outcome.books, outcome.sound);

@@ -6,8 +6,8 @@
 //   restore                  gives it back as it was
 //   readKey                  keys, blocking without spinning
 //   beep, tone               sounds on the speaker, which waits as sleepFor does
-//   waitSeconds, sleepFor    waits that keep keys queued and still answer
-//                            signals and resizes
+//   waitSeconds, pause,      waits that keep keys queued and still answer
+//   sleepFor                 signals and resizes
 //   serviceEvents            a resize redraws, a termination unwinds
 #define NCURSES_WIDECHAR 1
 #include "terminal/terminal_backend.h"
@@ -200,6 +200,8 @@ void TerminalBackend::beep() { state_->speaker.beep(); }
 void TerminalBackend::tone(int hertz, double ticks) { state_->speaker.tone(hertz, ticks); }
 
 void TerminalBackend::waitSeconds(int seconds) { state_->sleepFor(std::chrono::seconds(seconds)); }
+
+void TerminalBackend::pause(std::chrono::milliseconds duration) { state_->sleepFor(duration); }
 
 Date TerminalBackend::today() {
   const std::time_t now = std::time(nullptr);

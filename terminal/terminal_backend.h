@@ -38,6 +38,7 @@ class TerminalBackend : public Backend {
   void beep() override;
   void tone(int hertz, double ticks) override;
   void waitSeconds(int seconds) override;
+  void pause(std::chrono::milliseconds duration) override;
   Date today() override;
 
   // Gives the terminal back as it was; safe to call more than once.
