@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,10 +57,19 @@ std::vector<Wait> road() {
   };
 }
 
+// The waits are measured with the sound device open, as the first beep
+// leaves it: ALSA's null device, which costs the program what any device
+// costs it and is heard nowhere.
+std::vector<std::string> nullSound(const std::filesystem::path& dir) {
+  const std::filesystem::path configuration = dir / "asound.conf";
+  std::ofstream(configuration) << "pcm.!default { type file slave.pcm { type null } file \"/dev/null\" format raw }\n";
+  return {"HOMEBOOKS_SOUND=audio", "ALSA_CONFIG_PATH=" + configuration.string()};
+}
+
 void measureWaits(const std::string& program) {
   test::TempDir dir{"homebooks-bench"};
   writeLedger(dir.path(), income::kLookup.ledger.record, kMaxRecords);
-  PtyProgram run({program}, dir.path());
+  PtyProgram run({program}, dir.path(), nullSound(dir.path()));
   const double seconds = std::chrono::duration<double>(kIdleStretch).count();
   const std::string heading = "wait (" + std::to_string(static_cast<int>(seconds)) + " s each)";
   std::printf("%-26s %10s %8s %10s %9s\n", heading.c_str(), "CPU s", "CPU %", "bytes", "wake-ups");
@@ -78,10 +89,12 @@ void measureWaits(const std::string& program) {
 }
 
 // From just before the fork to the bell that follows the first opening
-// screen: the screen has been sent by then, all of it.
+// screen: the screen has been sent by then, all of it. The beeps are the
+// terminal's bell for this; with the system's sound the device opens only
+// after the screen is sent, on that first beep.
 double millisecondsToFirstScreen(const std::vector<std::string>& command) {
   test::TempDir dir{"homebooks-bench"};
-  PtyProgram run(command, dir.path());
+  PtyProgram run(command, dir.path(), {"HOMEBOOKS_SOUND=bell"});
   if (!run.waitFor("\a", kPatience)) throw std::runtime_error("no bell from " + command.front());
   return std::chrono::duration<double, std::milli>(Clock::now() - run.started()).count();
 }

@@ -22,12 +22,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-[[noreturn]] void runInChild(const std::vector<std::string>& command, const std::filesystem::path& directory) {
+[[noreturn]] void runInChild(const std::vector<std::string>& command, const std::filesystem::path& directory,
+                             const std::vector<std::string>& environment) {
   ::setenv("TERM", "xterm-256color", 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);
   // Curses would take these over the terminal's own size.
   ::unsetenv("LINES");
   ::unsetenv("COLUMNS");
+  for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -42,14 +44,15 @@ int pollTimeout(Clock::duration timeout) {
 
 }  // namespace
 
-PtyProgram::PtyProgram(const std::vector<std::string>& command, const std::filesystem::path& directory) {
+PtyProgram::PtyProgram(const std::vector<std::string>& command, const std::filesystem::path& directory,
+                       const std::vector<std::string>& environment) {
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kCols;
   started_ = Clock::now();
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "forkpty");
-  if (pid_ == 0) runInChild(command, directory);
+  if (pid_ == 0) runInChild(command, directory, environment);
 }
 
 PtyProgram::~PtyProgram() {

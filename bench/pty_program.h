@@ -20,8 +20,9 @@ class PtyProgram {
  public:
   // Starts the command (a program and its arguments) in directory on an
   // 80x25 xterm-256color terminal in a UTF-8 locale, whatever terminal this
-  // tool runs in.
-  PtyProgram(const std::vector<std::string>& command, const std::filesystem::path& directory);
+  // tool runs in, with the environment's NAME=value settings added.
+  PtyProgram(const std::vector<std::string>& command, const std::filesystem::path& directory,
+             const std::vector<std::string>& environment);
   // Ends the program (SIGTERM, then SIGKILL) and reaps it.
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;

@@ -145,7 +145,7 @@ void fullScreenChange(benchmark::State& state) {
   PseudoTerminal pty;
   std::size_t bytes = 0, shows = 0;
   {
-    TerminalBackend terminal;
+    TerminalBackend terminal(SoundMode::Bell);
     Console console(terminal);
     placeScreenImage(console.page(), screens.load(kMenuScreen), Placement::PageStart);
     console.flush();
@@ -170,7 +170,7 @@ void fieldUpdate(benchmark::State& state) {
   std::size_t bytes = 0, shows = 0;
   Change change;
   {
-    TerminalBackend terminal;
+    TerminalBackend terminal(SoundMode::Bell);
     Console console(terminal);
     placeScreenImage(console.page(), screens.load(kFormScreen), Placement::PageStart);
     printAt(console, kAmountField, colour::kAmount, formatMoney(kAmounts[1], MoneyMask::Amount));

@@ -18,7 +18,7 @@ int backUp(const std::filesystem::path& books, const std::filesystem::path& dire
   int copies = 0;
   for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger}) {
     const std::filesystem::path to = directory / backupName(kind->layout, at);
-    const auto bytes = copyRecordFile(books / kind->layout.fileName, to);
+    const auto bytes = copyRecordFile(books / kind->layout.fileName, to, kind->layout.length);
     if (!bytes) {
       output.note(std::string(kind->layout.fileName) + ": no such file in " + printable(books.string()) +
                   ": nothing to copy");

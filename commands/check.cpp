@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -69,6 +70,16 @@ void checkLength(const Ledger& ledger, std::vector<Finding>& findings) {
   }
 }
 
+// A save cut off in its write, which the records are read as settled.
+void checkUnfinishedWrite(const Ledger& ledger, std::vector<Finding>& findings) {
+  const auto& write = ledger.snapshot.unfinishedWrite();
+  if (!write) return;
+  const std::string journal = std::filesystem::path(ledger.fileName()).replace_extension(".JNL").string();
+  findings.push_back({write->record, std::string("a save was cut off in its write: read ") +
+                                         (write->undone ? "as it was before it" : "with all it wrote") +
+                                         ", as homebooks settles it from " + journal + " when it next opens the file"});
+}
+
 std::string counted(std::uint64_t n, const std::string& what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
@@ -77,6 +88,7 @@ std::string counted(std::uint64_t n, const std::string& what) {
 
 std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear) {
   std::vector<Finding> findings;
+  checkUnfinishedWrite(ledger, findings);
   std::map<std::pair<double, int>, RecordNumber> firstOfMonth;
   RecordNumber firstFree = 0;
   for (RecordNumber n = 1; n <= ledger.snapshot.records(); ++n) {

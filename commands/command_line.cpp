@@ -76,6 +76,14 @@ CLI::Validator wholeYear() {
       "", "");
 }
 
+CLI::Validator soundModeWord() {
+  std::string words;
+  for (const SoundModeWord& w : kSoundModeWords) words += (words.empty() ? "" : ", ") + std::string(w.word);
+  return CLI::Validator(
+      [words](std::string& word) { return parseSoundMode(word) ? std::string() : word + " is not one of " + words; },
+      "", "");
+}
+
 template <class Format>
 CLI::Validator oneOf(const std::map<std::string, Format>& formats) {
   std::string names;
@@ -103,6 +111,7 @@ struct Arguments {
   std::string csvFile;
   bool dryRun = false;
   bool force = false;
+  std::string sound;
 };
 
 struct Commands {
@@ -203,18 +212,21 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
   app.require_subcommand(0, 1);
   Arguments arguments;
   addBooksOption(app, arguments.books);
+  app.add_option("--sound", arguments.sound, "auto, audio, bell or off (else HOMEBOOKS_SOUND)")
+      ->type_name("MODE")
+      ->check(soundModeWord());
   const Commands commands = defineCommands(app, arguments);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // Help and the version are printed on standard output and end well.
-    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return {app.exit(e), "."};
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return {app.exit(e), ".", std::nullopt};
     // The message may quote what was typed: no control byte of it reaches the terminal.
     std::cerr << "homebooks: " << printable(e.what()) << "\nRun homebooks --help for the commands and their options.\n";
-    return {kUsageError, "."};
+    return {kUsageError, ".", std::nullopt};
   }
-  if (app.get_subcommands().empty()) return {std::nullopt, arguments.books};
-  return {runParsed(commands, arguments), arguments.books};
+  if (app.get_subcommands().empty()) return {std::nullopt, arguments.books, parseSoundMode(arguments.sound)};
+  return {runParsed(commands, arguments), arguments.books, std::nullopt};
 }
 
 }  // namespace hb::commands

@@ -3,6 +3,7 @@
 // headless backend runs the tests.
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "console/key.h"
@@ -39,6 +40,9 @@ class Backend {
   virtual void tone(int hertz, double ticks) = 0;
   // Waits keep typed keys queued.
   virtual void waitSeconds(int seconds) = 0;
+  // A short silent wait, while the program waits for something other than
+  // the user (another program's lock).
+  virtual void pause(std::chrono::milliseconds duration) = 0;
   virtual Date today() = 0;
 };
 

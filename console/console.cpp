@@ -102,11 +102,11 @@ std::string Console::inputLine() {
   return typed;
 }
 
-float Console::inputNumber() {
+float Console::inputNumber(const std::function<bool(float)>& takes) {
   const Position start = cursor_;
   for (;;) {
     std::string typed = inputLine();
-    if (auto value = parseTypedNumber(typed)) return *value;
+    if (auto value = parseTypedNumber(typed); value && (!takes || takes(*value))) return *value;
     beep();
     putCursor(start);
     print(std::string(typed.size(), ' '));
@@ -127,6 +127,11 @@ void Console::tone(int hertz, double ticks) {
 void Console::waitSeconds(int seconds) {
   flush();
   backend_.waitSeconds(seconds);
+}
+
+void Console::pause(std::chrono::milliseconds duration) {
+  flush();
+  backend_.pause(duration);
 }
 
 std::string Console::currentDate() {

@@ -4,6 +4,7 @@
 // and supplies keys, sound and time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -51,12 +52,14 @@ class Console {
   std::string inputText() { return inputLine(); }
   // A single-precision number correctly rounded from the typed decimal; an
   // empty line is 0. Text that is no number is refused with a beep and asked
-  // again at the same cell.
-  float inputNumber();
+  // again at the same cell, and so is a number that takes, when given,
+  // does not take.
+  float inputNumber(const std::function<bool(float)>& takes = {});
 
   void beep();
   void tone(int hertz, double ticks);
   void waitSeconds(int seconds);
+  void pause(std::chrono::milliseconds duration);
   // MM-DD-YYYY, read afresh each time.
   std::string currentDate();
 

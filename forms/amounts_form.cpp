@@ -1,5 +1,7 @@
 #include "forms/amounts_form.h"
 
+#include <cmath>
+
 namespace hb {
 
 void AmountsState::entryReset() {
@@ -66,7 +68,8 @@ class AmountsForm {
   // chirp.
   float readAnswer(std::size_t k) {
     for (;;) {
-      const float answer = readNumber(console_, {kMessageLine.at, colour::kAnswer});
+      const float answer =
+          readNumber(console_, {kMessageLine.at, colour::kAnswer}, [&](float typed) { return keepsFinite(k, typed); });
       if (!correction_) return answer;
       state_.selector = static_cast<int>(k) + 1;
       if (fieldCode(answer, NumberField{.total = true}) != FieldCode::Total) return answer;
@@ -86,9 +89,24 @@ class AmountsForm {
       drawMarker(console_, ledger_.fields[k - 1].marker, colour::kFormAwaited);
   }
 
-  void accept(std::size_t k, float answer) {
+  float amountFor(std::size_t k, float answer) {
     const double stored = correction_ ? correction_->storedAmount(k) : 0.0;
-    const float amount = applyAmountRule(rules_.rules[k], answer, state_.memory[k], stored);
+    return applyAmountRule(rules_.rules[k], answer, state_.memory[k], stored);
+  }
+
+  // The program never writes an infinity or a NaN: an answer that would
+  // make one of the field's amount or of the total is refused like text that
+  // is no number. The codes the field honours are answers of their own.
+  bool keepsFinite(std::size_t k, float answer) {
+    const NumberField codes{.back = k > 0, .total = correction_ != nullptr};
+    if (leaveCode(answer) || fieldCode(answer, codes) != FieldCode::None) return true;
+    std::vector<float> amounts = state_.amounts;
+    amounts[k] = amountFor(k, answer);
+    return std::isfinite(amounts[k]) && std::isfinite(totalOf(amounts));
+  }
+
+  void accept(std::size_t k, float answer) {
+    const float amount = amountFor(k, answer);
     state_.amounts[k] = amount;
     state_.memory[k] = FieldMemory{amount, correction_ != nullptr};
     const AmountField& field = ledger_.fields[k];
@@ -98,17 +116,21 @@ class AmountsForm {
   }
 
   // Each partial sum adds its fields in order, in single precision.
-  float partialSum(std::size_t from, std::size_t to) const {
+  static float partialSum(const std::vector<float>& amounts, std::size_t from, std::size_t to) {
     if (from >= to) return 0;
-    float sum = state_.amounts[from];
-    for (std::size_t k = from + 1; k < to; ++k) sum += state_.amounts[k];
+    float sum = amounts[from];
+    for (std::size_t k = from + 1; k < to; ++k) sum += amounts[k];
     return sum;
   }
 
-  void showTotal() {
+  float totalOf(const std::vector<float>& amounts) const {
     const std::size_t split = std::min(ledger_.firstPartial, fieldCount());
-    const float first = partialSum(0, split);
-    state_.total = split < fieldCount() ? first + partialSum(split, fieldCount()) : first;
+    const float first = partialSum(amounts, 0, split);
+    return split < fieldCount() ? first + partialSum(amounts, split, fieldCount()) : first;
+  }
+
+  void showTotal() {
+    state_.total = totalOf(state_.amounts);
     if (const CellRun& blanks = rules_.totalBlanks; blanks.width > 0)
       blankOut(console_, blanks.at, blanks.width, colour::kHidden);
     printAt(console_, ledger_.totalAt, ledger_.totalColours, formatMoney(state_.total, MoneyMask::Total));

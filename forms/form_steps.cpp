@@ -18,9 +18,9 @@ Answer<std::string> askText(Console& console, AnswerField field) {
   return answered(console, console.inputText());
 }
 
-float readNumber(Console& console, AnswerField field) {
+float readNumber(Console& console, AnswerField field, const std::function<bool(float)>& takes) {
   putCursorAt(console, field);
-  return console.inputNumber();
+  return console.inputNumber(takes);
 }
 
 Answer<float> askNumber(Console& console, AnswerField field) { return answered(console, readNumber(console, field)); }

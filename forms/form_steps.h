@@ -3,6 +3,7 @@
 // the texts that all forms show.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,7 +36,9 @@ Answer<float> askNumber(Console& console, AnswerField field);
 // The same in its two halves, for a form that does something between the
 // read and the chirp: the look-up heading marks its field done, and a
 // correction answers the total code at once, with no chirp.
-float readNumber(Console& console, AnswerField field);
+// A number that takes, when given, does not take is refused as text that is
+// no number is.
+float readNumber(Console& console, AnswerField field, const std::function<bool(float)>& takes = {});
 template <class T>
 Answer<T> answered(Console& console, T value) {
   chirp(console);

@@ -4,6 +4,7 @@
 #include "forms/form_engine.h"
 
 #include <memory>
+#include <vector>
 
 #include "forms/amounts_form.h"
 #include "forms/form_steps.h"
@@ -15,6 +16,8 @@ constexpr std::string_view kLowestRecord = "    We have reached the lowest recor
 constexpr std::string_view kHighestRecord = "    We have reached the highest record";
 constexpr std::string_view kNotFound = " No such record could be found, sorry!";
 constexpr std::string_view kTotalBoxPrompt = " PRESS ANY KEY TO RESUME PROGRAM!  ";
+// As long as the longest decision prompt of the corrections, which it covers.
+constexpr std::string_view kChangedElsewhere = "   RECORD CHANGED ELSEWHERE: NOT SAVED!    ";
 // While paging, the header line shows the record as stored.
 constexpr HeaderLine kPagingHeader{"", false, "  ", ""};
 
@@ -42,7 +45,7 @@ class Lookup : public Correction {
       fullReset();
       if (auto leave = heading()) return *leave;
       if (auto leave = confirmField(services_, form_.ledger)) return *leave;
-      file_ = std::make_unique<LedgerFile>(services_.directory, form_.ledger.record);
+      file_ = std::make_unique<LedgerFile>(services_.directory, form_.ledger.record, services_.lockWait);
       current_ = 1;
       if (auto leave = browse()) return *leave;
       console_.forceCapsLock();  // no record of the year: the look-up starts again
@@ -161,6 +164,7 @@ class Lookup : public Correction {
 
   void showRecord() {
     found_ = true;
+    shown_.assign(file_->bytes().begin(), file_->bytes().end());
     const auto& fields = form_.ledger.fields;
     for (std::size_t k = 0; k < fields.size(); ++k)
       printAt(console_, fields[k].value, colour::kAmount, formatMoney(file_->amount(k), MoneyMask::Amount));
@@ -173,7 +177,9 @@ class Lookup : public Correction {
   }
 
   // The month and the amounts of the record on show, written back in place;
-  // a value when the look-up is left.
+  // a value when the look-up is left. A record that another program changed
+  // while it was on show is not written: the user is told, and the look-up
+  // goes on with the record as it now stands, to be corrected again.
   std::optional<Leave> correct() {
     if (form_.headerBeforeMonthPrompt) printPagingHeader();
     printAt(console_, kMessageLine.at, colour::kPrompt, form_.monthPrompt);
@@ -193,13 +199,21 @@ class Lookup : public Correction {
     }
     const AmountsEnd end = runAmountsForm(services_, form_.ledger, form_.amounts, state_, month,
                                           static_cast<float>(file_->year()), this);
-    if (end.save) {
-      file_->set(MonthEntry{lookedUpYear_, month, state_.amounts, state_.total});
-      file_->write(current_);
+    if (end.save && !writeBack(month)) {
+      state_.entryReset();
+      return std::nullopt;
     }
     if (end.leave) return end.leave;
     state_.entryReset();
     return std::nullopt;
+  }
+
+  // The correction over the record on show, under the lock, while the file
+  // still holds it as shown; false, with the user told, when it does not.
+  bool writeBack(const MonthName& month) {
+    if (file_->rewrite(current_, shown_, MonthEntry{lookedUpYear_, month, state_.amounts, state_.total})) return true;
+    flash(console_, {kChangedElsewhere, kMessageLine.at, colour::kFlash, static_cast<int>(kChangedElsewhere.size())});
+    return false;
   }
 
   void showTotalBox(float sum) {
@@ -219,6 +233,8 @@ class Lookup : public Correction {
   AmountsState state_;
   std::unique_ptr<LedgerFile> file_;
   RecordNumber current_ = 0;
+  // The bytes of the record on show as they were read when it was shown.
+  std::vector<std::uint8_t> shown_;
   Paging paging_ = Paging::Onward;
   float lookedUpYear_ = 0;
   // A record of the year has been shown since the year was typed: it is on

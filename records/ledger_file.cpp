@@ -25,8 +25,8 @@ float monthTotal(const RecordLayout& layout, std::span<const float> amounts) {
   return split < amounts.size() ? first + partialSum(amounts.subspan(split)) : first;
 }
 
-LedgerFile::LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout)
-    : layout_(layout), file_(directory / layout.fileName, layout.length), buffer_(layout.length),
+LedgerFile::LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout, LockWait* wait)
+    : layout_(layout), file_(directory / layout.fileName, layout.length, wait), buffer_(layout.length),
       record_(buffer_.bytes()) {}
 
 void LedgerFile::readFromFile(RecordNumber n) {
@@ -74,6 +74,15 @@ void LedgerFile::write(RecordNumber n) {
   holdRecordInBuffer();
   RecordLock lock(file_);
   file_.write(n, buffer_);
+}
+
+bool LedgerFile::rewrite(RecordNumber n, std::span<const std::uint8_t> shown, const MonthEntry& entry) {
+  RecordLock lock(file_);
+  readFromFile(n);
+  if (!std::equal(record_.begin(), record_.end(), shown.begin(), shown.end())) return false;
+  set(entry);
+  file_.write(n, buffer_);
+  return true;
 }
 
 std::optional<RecordNumber> LedgerFile::firstFreeSlot() {

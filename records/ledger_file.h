@@ -63,7 +63,8 @@ class LedgerFile {
   };
 
   // Opens the ledger's file in directory; a missing file is created empty.
-  LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout);
+  // While another program holds the file's lock, wait pauses (RecordFile).
+  LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout, LockWait* wait = nullptr);
 
   // Reads record n. Positions outside 1 to 10000 are outside the
   // ledger and read as a free slot, whatever a longer file holds there.
@@ -76,6 +77,12 @@ class LedgerFile {
   }
   // The record read or set last as record n, under the file's lock.
   void write(RecordNumber n);
+  // A correction of record n, as it was shown: under the lock the record is
+  // read again, and the entry is written over it only while it still holds
+  // the bytes shown. Another program that changed it in between has its
+  // change kept: nothing is written, false is returned, and the record as
+  // it now stands is the one read last.
+  bool rewrite(RecordNumber n, std::span<const std::uint8_t> shown, const MonthEntry& entry);
   // Records 1 to 10000 until one whose year reads 0; none when all are used.
   std::optional<RecordNumber> firstFreeSlot();
   // A save: under the lock, the month is written into the first free slot.
@@ -83,6 +90,7 @@ class LedgerFile {
   std::optional<RecordNumber> add(const MonthEntry& entry);
 
   // The record read or set last.
+  std::span<const std::uint8_t> bytes() const { return record_; }
   double year() const { return numberIn(record_, layout_.year); }
   MonthName month() const { return MonthName::stored(textIn(record_, layout_.month)); }
   double amount(std::size_t k) const { return numberIn(record_, layout_.amounts[k]); }

@@ -20,28 +20,6 @@ void lockExclusively(const FileDescriptor& fd, const std::string& name) {
     failWithErrno(name, "cannot lock record file", errno);
 }
 
-// The bytes from the start of the file, each call going on where the last
-// stopped; the reason it failed, 0 when it did not.
-int writeAll(const SaveCalls& calls, int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = retryOnInterrupt(
-        [&] { return calls.pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done)); });
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;
-    done += static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
-// The rename reaches the disk with the directory.
-int syncDirectoryOf(const std::filesystem::path& path) {
-  const std::filesystem::path directory = path.parent_path();
-  const FileDescriptor dir = openFile(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (!dir) return errno;
-  return ::fsync(dir.get()) == 0 ? 0 : errno;
-}
-
 }  // namespace
 
 LedgerReplacement::LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout,
@@ -53,7 +31,7 @@ LedgerSnapshot LedgerReplacement::ledger() const {
   if (!held_.contents) return LedgerSnapshot(layout_, std::nullopt);
   const std::vector<std::uint8_t>& whole = held_.contents->bytes;
   const auto held = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(whole.size(), ledgerBytes(layout_)));
-  return LedgerSnapshot(layout_, FileContents{held_.contents->length, {whole.begin(), whole.begin() + held}});
+  return LedgerSnapshot(layout_, FileContents{held_.contents->length, {whole.begin(), whole.begin() + held}, std::nullopt});
 }
 
 // Another import may put its file in the path's place between the open and
@@ -113,7 +91,7 @@ void LedgerReplacement::writeNewFile(std::span<const std::uint8_t> bytes) {
   if (!fd) failWithErrno(path.filename().string(), "cannot create the imported ledger", errno);
   struct stat old{};
   int error = ::fstat(held_.fd.get(), &old) == 0 && ::fchmod(fd.get(), old.st_mode & 07777) == 0 ? 0 : errno;
-  if (error == 0) error = writeAll(calls_, fd.get(), bytes);
+  if (error == 0) error = writeAllAt(calls_, fd.get(), 0, bytes).error;
   if (error == 0 && calls_.fdatasync(fd.get()) != 0) error = errno;
   if (error != 0) {
     ::unlink(path.c_str());

@@ -1,6 +1,7 @@
 // A ledger as it stands on disk, read once whole for the commands (report,
 // export, check, and import, which replaces it): its records 1 to 10000 and
-// the length of its file, a missing file being an empty ledger.
+// the length of its file, a missing file being an empty ledger, as a save cut
+// off in its write will be left when its journal is settled.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,8 @@ class LedgerSnapshot {
   std::uint64_t wholeRecords() const { return length_ / layout_.length; }
   // A length that is not a whole number of records.
   bool torn() const { return length_ % layout_.length != 0; }
+  // A save cut off in its write, which the records are read as settled.
+  const std::optional<UnfinishedWrite>& unfinishedWrite() const { return unfinished_; }
   // Records 1 to this are held: the whole records up to record 10000.
   RecordNumber records() const { return records_; }
   // The bytes of records 1 to records().
@@ -67,6 +70,7 @@ class LedgerSnapshot {
   bool missing_ = true;
   std::uint64_t length_ = 0;
   RecordNumber records_ = 0;
+  std::optional<UnfinishedWrite> unfinished_;
   std::vector<std::uint8_t> bytes_;
 };
 

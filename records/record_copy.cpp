@@ -39,8 +39,9 @@ int writeDurably(int fd, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::optional<std::uint64_t> copyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  auto contents = readRecordFileShared(from, std::numeric_limits<std::uint64_t>::max());
+std::optional<std::uint64_t> copyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                                            std::size_t recordLength) {
+  auto contents = readRecordFileShared(from, recordLength, std::numeric_limits<std::uint64_t>::max());
   if (!contents) return std::nullopt;
   writeCopy(contents->bytes, to);
   return contents->bytes.size();

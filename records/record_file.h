@@ -14,6 +14,8 @@
 #include <sys/types.h>
 
 #include "console/posix.h"
+#include "records/lock_wait.h"
+#include "records/rollback_journal.h"
 #include "records/save_calls.h"
 
 namespace hb {
@@ -70,14 +72,22 @@ inline double numberIn(std::span<const std::uint8_t> record, Field f) {
 std::string textIn(std::span<const std::uint8_t> record, Field f);
 
 // An open record file. Every write reaches the disk before it returns, so a
-// record that the program has moved on from survives a crash. A failing
-// open, read or write is a ServiceFailure naming the file and the reason.
+// record that the program has moved on from survives a crash, and goes
+// through the rollback journal, so that a write that never finishes (the
+// program killed in it, a power cut) is undone when the file is next
+// locked. A failing open, read or write is a ServiceFailure naming the file
+// and the reason.
 class RecordFile {
  public:
   // Opens the file for reading and writing; a missing file is created empty.
-  // A file whose length is not a whole number of records is refused. Saves
-  // go through calls, which only tests replace.
-  RecordFile(const std::filesystem::path& path, std::size_t recordLength, const SaveCalls& calls = kSystemSaveCalls);
+  // Under a shared lock, a file whose length is not a whole number of
+  // records is refused, once a write another program left unfinished is
+  // settled under the exclusive one. While another program holds the lock,
+  // wait pauses; without a wait, the lock is waited for in flock, which a
+  // program with no signals to answer (the tests) may do. Saves go through
+  // calls, which only tests replace.
+  RecordFile(const std::filesystem::path& path, std::size_t recordLength, LockWait* wait = nullptr,
+             const SaveCalls& calls = kSystemSaveCalls);
 
   // Record n (from 1) into the buffer; at or past the end all zero bytes.
   void read(RecordNumber n, RecordBuffer& buffer) const;
@@ -85,14 +95,19 @@ class RecordFile {
   // of records, with one system call while the file gives them; what lies at
   // or past the end reads as zero bytes, as it does record by record.
   void readRecords(RecordNumber first, std::span<std::uint8_t> out) const;
-  // The buffer as record n; a write past the end extends the file. The record
-  // goes out in one call; a write that fails part way, or does not reach the
-  // disk, is undone (the file back to its former length and bytes) and
-  // reported, and so is an undo that fails in its turn.
+  // The buffer as record n, the lock held; a write past the end extends the
+  // file. The journal has the record's former bytes on the disk before the
+  // record goes out in one call; a write that fails part way, or does not
+  // reach the disk, is undone (the file back to its former length and
+  // bytes) and reported, and so is an undo that fails in its turn, whose
+  // journal is then kept for the next lock to undo the write.
   void write(RecordNumber n, const RecordBuffer& buffer);
 
   // An exclusive advisory lock, so that two programs saving into one file
-  // never take the same free slot.
+  // never take the same free slot. While another program holds it, the
+  // file's wait pauses between tries. Once it is taken, a write left
+  // unfinished is settled from its journal: a record that holds all its
+  // new bytes is kept, anything else is put back as it was.
   void lock();
   void unlock();
 
@@ -102,23 +117,26 @@ class RecordFile {
 
  private:
   FileDescriptor openOrCreate(const std::filesystem::path& path);
-  void flushDirectoryOf(const std::filesystem::path& path);
+  // Bytes from at into out, up to the end of the file; how many it gave.
+  std::size_t readAt(off_t at, std::span<std::uint8_t> out) const;
+  long recordAt(off_t at) const { return static_cast<long>(at / static_cast<off_t>(recordLength_)) + 1; }
+  // LOCK_SH or LOCK_EX.
+  void takeLock(int kind);
+  void settleUnfinishedWrite();
+  bool holdsAllOf(const JournalEntry& entry) const;
   void refuseTornLength();
-  // What a write put out, and the reason it stopped short (0: it did not).
-  struct Written {
-    std::size_t bytes;
-    int error;
-  };
-  Written writeAt(off_t at, std::span<const std::uint8_t> bytes);
   // These return the reason they failed, 0 when they did not.
   int syncToDisk();
+  int putBack(const JournalEntry& entry);
   int undoWrite(off_t at, std::size_t changed, const RecordBuffer& former, std::uint64_t formerSize);
   [[noreturn]] void failWrite(RecordNumber n, const std::string& what, int error, int undoError);
 
   std::string name_;
   std::size_t recordLength_;
+  LockWait* wait_;
   SaveCalls calls_;
   FileDescriptor fd_;
+  RollbackJournal journal_;
 };
 
 // Holds the file's lock for a scope.

@@ -11,6 +11,9 @@
 #include <cstdio>
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
 
 namespace hb {
 
@@ -22,5 +25,20 @@ struct SaveCalls {
 };
 
 inline constexpr SaveCalls kSystemSaveCalls{::pwrite, ::fdatasync, ::ftruncate, ::rename};
+
+// What a write put out, and the reason it stopped short (0: it did not).
+struct Written {
+  std::size_t bytes;
+  int error;
+};
+
+// The bytes at a place of a file, in one call: only a write cut short (a
+// file size limit, a full disk) goes on, and the call that makes no
+// progress gives the reason.
+Written writeAllAt(const SaveCalls& calls, int fd, off_t at, std::span<const std::uint8_t> bytes);
+
+// Flushes the directory that holds path, so that a name made or removed
+// in it is on the disk; the reason it failed, 0 when it did not.
+int syncDirectoryOf(const std::filesystem::path& path);
 
 }  // namespace hb

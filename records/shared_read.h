@@ -1,7 +1,11 @@
 // A record file read as it stands, for the code that only reads or copies
 // the books: opened for reading only, never created, and read under the
 // shared lock, which a save holds exclusively, so that a save another
-// program has in progress is never read half-written.
+// program has in progress is never read half-written. A save that was cut
+// off in its write left its rollback journal: the bytes are read as
+// settling it will leave them, and the journal is left for the next program
+// that opens the file to write to settle. A file an import renamed over the
+// path while the read waited for the lock is not read: the new one is.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +16,25 @@
 
 namespace hb {
 
+// The write of a save that was cut off, as its journal tells it.
+struct UnfinishedWrite {
+  std::uint64_t record = 0;  // from 1
+  bool undone = false;       // the record's former bytes put back; else it holds all its new ones
+};
+
 struct FileContents {
   std::uint64_t length = 0;         // the whole file's length
   std::vector<std::uint8_t> bytes;  // its bytes from the start, up to the limit asked for
+  std::optional<UnfinishedWrite> unfinished;
 };
 
-// The file's bytes, no more than limit of them; none when there is no such
-// file. Something other than a regular file, or a file that cannot be
-// opened, locked or read, is a ServiceFailure naming it.
-std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::uint64_t limit);
+// The file's bytes, no more than limit of them, as a file of
+// recordLength-byte records; none when there is no such file. Something other than a
+// regular file, a file that cannot be opened, locked or read, and a journal
+// that cannot be read or does not fit the file, are ServiceFailures naming
+// the file.
+std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::size_t recordLength,
+                                                 std::uint64_t limit);
 
 // The bytes of the regular file open as fd, up to limit, whatever lock its
 // opener holds; name is the file's name for a failure.

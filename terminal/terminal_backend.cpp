@@ -1,11 +1,13 @@
 // The terminal backend's lifecycle and waits; the drawing is in
 // terminal_display, the keys in terminal_input.
 //
-//   TerminalBackend()        refuses a terminal that cannot run the program,
+//   TerminalBackend(sound)   refuses a terminal that cannot run the program,
 //                            else takes it over
 //   restore                  gives it back as it was
 //   readKey                  keys, blocking without spinning
-//   beep, tone, waitSeconds  waits that still answer signals and resizes
+//   beep, tone               sounds on the speaker, which waits as sleepFor does
+//   waitSeconds, pause,      waits that keep keys queued and still answer
+//   sleepFor                 signals and resizes
 //   serviceEvents            a resize redraws, a termination unwinds
 #define NCURSES_WIDECHAR 1
 #include "terminal/terminal_backend.h"
@@ -36,7 +38,6 @@ namespace {
 // Long enough for an escape sequence to arrive in one piece over ssh, short
 // enough that Esc feels immediate.
 constexpr int kEscapeDelayMs = 25;
-constexpr std::chrono::milliseconds kBeepLength{250};
 
 // Ctrl-S would stop the terminal's output until Ctrl-Q, so the page would
 // seem to hang; with flow control off both reach the program, which ignores
@@ -70,11 +71,22 @@ void setInputModes() {
 }  // namespace
 
 struct TerminalBackend::State {
+  // The speaker rings this terminal's bell while it is ours, and waits out
+  // its sounds as every other wait does, so that keys typed meanwhile stay
+  // queued.
+  explicit State(SoundMode sound)
+      : speaker(sound, {.ringBell =
+                            [this] {
+                              if (active) ::beep();
+                            },
+                        .wait = [this](std::chrono::nanoseconds length) { sleepFor(length); }}) {}
+
   SCREEN* screen = nullptr;
   termios modes{};
   bool active = false;
   TerminalDisplay display;
   TerminalInput input;
+  Speaker speaker;
 
   void setUp();
   std::string leaveSequence() const;
@@ -115,7 +127,7 @@ void TerminalBackend::State::sleepFor(std::chrono::nanoseconds duration) {
   }
 }
 
-TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
+TerminalBackend::TerminalBackend(SoundMode sound) : state_(std::make_unique<State>(sound)) {
   if (!isatty(STDIN_FILENO)) throw TerminalUnavailable("standard input is not a terminal");
   if (!isatty(STDOUT_FILENO)) throw TerminalUnavailable("standard output is not a terminal");
   const char* term = std::getenv("TERM");
@@ -181,20 +193,15 @@ std::optional<Key> TerminalBackend::readKey(bool wait) {
   }
 }
 
-// The bell, then the quarter second the PC speaker's beep lasted: the
+// Each lasts as long as it did on the PC, whichever voice sounds it: the
 // opening screens stay up only while their beeps sound.
-void TerminalBackend::beep() {
-  if (state_->active) ::beep();
-  state_->sleepFor(kBeepLength);
-}
+void TerminalBackend::beep() { state_->speaker.beep(); }
 
-// A terminal has no speaker: the tone is its duration, so that a run of
-// tones takes the time it did.
-void TerminalBackend::tone(int /*hertz*/, double ticks) {
-  if (ticks > 0) state_->sleepFor(std::chrono::nanoseconds(static_cast<long long>(ticks / 18.2 * 1e9)));
-}
+void TerminalBackend::tone(int hertz, double ticks) { state_->speaker.tone(hertz, ticks); }
 
 void TerminalBackend::waitSeconds(int seconds) { state_->sleepFor(std::chrono::seconds(seconds)); }
+
+void TerminalBackend::pause(std::chrono::milliseconds duration) { state_->sleepFor(duration); }
 
 Date TerminalBackend::today() {
   const std::time_t now = std::time(nullptr);

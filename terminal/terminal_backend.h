@@ -1,12 +1,13 @@
 // The real terminal, drawn with ncursesw: the page centred in the terminal
-// with the border colour around it, keys read without echo, the bell as the
-// beep. The terminal is restored on every way out.
+// with the border colour around it, keys read without echo, the beeps and
+// tones on the speaker. The terminal is restored on every way out.
 #pragma once
 
 #include <memory>
 #include <stdexcept>
 
 #include "console/backend.h"
+#include "speaker/speaker.h"
 
 namespace hb {
 
@@ -25,8 +26,9 @@ struct Interrupted {
 
 class TerminalBackend : public Backend {
  public:
-  // Takes over the terminal on standard input and output.
-  TerminalBackend();
+  // Takes over the terminal on standard input and output, its sounds in the
+  // mode given; no sound device is opened before the first sound.
+  explicit TerminalBackend(SoundMode sound);
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -36,6 +38,7 @@ class TerminalBackend : public Backend {
   void beep() override;
   void tone(int hertz, double ticks) override;
   void waitSeconds(int seconds) override;
+  void pause(std::chrono::milliseconds duration) override;
   Date today() override;
 
   // Gives the terminal back as it was; safe to call more than once.

@@ -15,7 +15,14 @@ namespace hb::terminal_signals {
 namespace {
 
 constexpr int kNoted[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
-constexpr int kFatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// The program's own crashes, guarded whatever the program was started with.
+constexpr int kCrashes[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// Every other signal whose default action ends the process, with a core or
+// without, mostly sent by another program; the real-time signals are of
+// them too. One that the program was started with ignored (SIGXFSZ, which
+// main ignores, SIGPIPE under some parents) stays ignored.
+constexpr int kEnding[] = {SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2,  SIGALRM,
+                           SIGPIPE, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 volatile std::sig_atomic_t gTermination = 0;
 volatile std::sig_atomic_t gResized = 0;
@@ -24,8 +31,10 @@ int gWake[2] = {-1, -1};
 bool gInstalled = false;
 
 struct sigaction gPreviousNoted[std::size(kNoted)];
-struct sigaction gPreviousFatal[std::size(kFatal)];
 bool gNoting[std::size(kNoted)];
+// The signals that give the terminal back and die, by number.
+struct sigaction gPreviousFatal[NSIG];
+bool gGuarded[NSIG];
 
 // What a crash handler needs, kept where it can reach it without allocating.
 termios gModes;
@@ -73,6 +82,13 @@ void setHandler(int signo, void (*handler)(int), int flags, struct sigaction* pr
   sigaction(signo, &action, previous);
 }
 
+void guard(int signo, bool evenIfIgnored) {
+  sigaction(signo, nullptr, &gPreviousFatal[signo]);
+  if (!evenIfIgnored && gPreviousFatal[signo].sa_handler == SIG_IGN) return;
+  setHandler(signo, restoreAndDie, SA_RESETHAND | SA_ONSTACK, nullptr);
+  gGuarded[signo] = true;
+}
+
 }  // namespace
 
 void install() {
@@ -93,8 +109,9 @@ void install() {
     gNoting[i] = kNoted[i] == SIGWINCH || gPreviousNoted[i].sa_handler != SIG_IGN;
     if (gNoting[i]) setHandler(kNoted[i], noteSignal, SA_RESTART, nullptr);
   }
-  for (std::size_t i = 0; i < std::size(kFatal); ++i)
-    setHandler(kFatal[i], restoreAndDie, SA_RESETHAND | SA_ONSTACK, &gPreviousFatal[i]);
+  for (int signo : kCrashes) guard(signo, true);
+  for (int signo : kEnding) guard(signo, false);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) guard(signo, false);
 
   static bool atExitRegistered = false;
   if (!atExitRegistered) atExitRegistered = std::atexit(leaveAtExit) == 0;
@@ -113,7 +130,10 @@ void uninstall() {
   gArmed = 0;
   for (std::size_t i = 0; i < std::size(kNoted); ++i)
     if (gNoting[i]) sigaction(kNoted[i], &gPreviousNoted[i], nullptr);
-  for (std::size_t i = 0; i < std::size(kFatal); ++i) sigaction(kFatal[i], &gPreviousFatal[i], nullptr);
+  for (int signo = 1; signo < NSIG; ++signo) {
+    if (gGuarded[signo]) sigaction(signo, &gPreviousFatal[signo], nullptr);
+    gGuarded[signo] = false;
+  }
   close(gWake[0]);
   close(gWake[1]);
   gWake[0] = gWake[1] = -1;

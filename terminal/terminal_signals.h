@@ -1,7 +1,8 @@
 // The signals the terminal backend answers. The handlers only take note (a
 // flag and a byte on a self-pipe that the wait loops poll); the program then
-// unwinds or redraws at its next wait. Fatal signals first give the terminal
-// back, with async-signal-safe calls only, and then take their default action.
+// unwinds or redraws at its next wait. Every other signal whose default
+// action ends the process first gives the terminal back, with
+// async-signal-safe calls only, and then takes its default action.
 #pragma once
 
 #include <termios.h>
@@ -11,8 +12,10 @@
 namespace hb::terminal_signals {
 
 // Starts noting SIGINT, SIGTERM, SIGHUP (unless the program was started with
-// them ignored) and SIGWINCH, and guarding against the fatal signals
-// (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT). Throws
+// them ignored) and SIGWINCH, and guarding against the crashes (SIGSEGV,
+// SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT) and the other signals that end a
+// process (SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU, the real-time signals and
+// the rest, unless the program was started with them ignored). Throws
 // std::system_error if the pipe cannot be made, std::logic_error if already
 // installed.
 void install();

@@ -173,7 +173,7 @@ TEST(TerminalBackendKeys, AnXtermsSequencesArriveAsThePcKeyboardReportsThem) {
   std::map<std::string, std::vector<Key>> read;
   {
     PseudoTerminal pty;
-    TerminalBackend terminal;
+    TerminalBackend terminal(SoundMode::Bell);
     for (const auto& row : typed) read[row.in] = keysRead(terminal, pty, row.in);
   }
   expectResultMatches(typed, [&](const std::string& bytes) { return read.at(bytes); });
@@ -184,7 +184,7 @@ TEST(TerminalBackendKeys, AMarkedPasteIsCutToFifteenKeysWithOneBell) {
   std::string sent;
   {
     PseudoTerminal pty;
-    TerminalBackend terminal;
+    TerminalBackend terminal(SoundMode::Bell);
     pasted = keysRead(terminal, pty, "\x1b[200~" + std::string(1000, '9') + "\x1b[201~");
     typedAfter = keysRead(terminal, pty, std::string(20, '8'));
     terminal.restore();
@@ -202,7 +202,7 @@ TEST(TerminalBackendDisplay, SendsOnlyWhatChanged) {
   std::string unchanged, oneCell, caret, resized;
   {
     PseudoTerminal pty;
-    TerminalBackend terminal;
+    TerminalBackend terminal(SoundMode::Bell);
     Page page;
     terminal.show(page, {});
     pty.received();
@@ -237,7 +237,7 @@ TEST(TerminalBackendLifecycle, TheTerminalIsGivenBackAsItWas) {
     PseudoTerminal pty;
     const termios before = pty.modes();
     {
-      TerminalBackend terminal;
+      TerminalBackend terminal(SoundMode::Bell);
       atStart = pty.received();
       echoedWhileRunning = (pty.modes().c_lflag & ECHO) != 0;
       terminal.restore();
@@ -291,7 +291,7 @@ TEST(TerminalBackendLifecycle, EverySignalUnwindsAsInterruptedNotAsAnError) {
   for (const auto& way : ways) {
     int& signal = endedBy[way.in.name];
     PseudoTerminal pty;
-    TerminalBackend terminal;
+    TerminalBackend terminal(SoundMode::Bell);
     try {
       way.in.leave(terminal, pty);
     } catch (const std::exception&) {
@@ -308,7 +308,7 @@ TEST(TerminalBackendLifecycle, TerminalsThatCannotRunItAreRefusedWithAReason) {
     PseudoTerminal pty(std::move(term));
     arrange(pty);
     try {
-      TerminalBackend terminal;
+      TerminalBackend terminal(SoundMode::Bell);
     } catch (const TerminalUnavailable& reason) {
       return std::string(reason.what());
     }

@@ -1,7 +1,8 @@
 // homebooks export, check and backup as a user runs them in a shell, on the
 // small books of books_fixture.h: each command's whole output and status,
-// the export's CSV read back, the lock of a save in progress waited for, and
-// bad input answered with a message and a status of its own.
+// the export's CSV read back, the lock of a save in progress waited for, a
+// save cut off in its write read as its journal settles it, and bad input
+// answered with a message and a status of its own.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <thread>
 
+#include "records/rollback_journal.h"
 #include "tests/commands/books_fixture.h"
 #include "tests/commands/csv.h"
 #include "tests/commands/program_run.h"
@@ -350,6 +352,51 @@ TEST_F(Books, ACommandWaitsForASaveInProgressAndReadsItsWholeRecord) {
   const ProgramRun r = program.wait();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\r\n8,2026,APRIL,3200.00,0.00,0.00,3200.00\r\n"), std::string::npos) << r.out;
+}
+
+// A save of April as record 8 that was killed in its write, part way or
+// after the whole record, and left its journal: every command reads the
+// books as settling the journal will leave them, check says so, and the
+// record file and its journal are left as they are for the program.
+TEST_F(Books, ASaveCutOffInItsWriteIsReadAsItsJournalWillSettleIt) {
+  const auto before = readBytes(file("INCOME.REC"));
+  const auto april = recordFileBytes(kIncomeLayout, {{2026, "APRIL", {3200, 0, 0}, 3200}});
+  const std::string aprilInCsv = "\r\n8,2026,APRIL,3200.00,0.00,0.00,3200.00\r\n";
+  const std::string cutOff = "INCOME.REC record 8: a save was cut off in its write: read ";
+  const std::string settled = ", as homebooks settles it from INCOME.JNL when it next opens the file\n";
+  struct Case {
+    std::size_t written;  // of April's 57 bytes
+    std::string finding;
+    bool aprilRead;
+  };
+  for (const Case& c : {Case{20, cutOff + "as it was before it" + settled, false},
+                        Case{april.size(), cutOff + "with all it wrote" + settled, true}}) {
+    SCOPED_TRACE(c.written);
+    std::vector<std::uint8_t> left = before;
+    left.insert(left.end(), april.begin(), april.begin() + static_cast<std::ptrdiff_t>(c.written));
+    writeBytes(file("INCOME.REC"), left);
+    RollbackJournal journal(file("INCOME.REC"), kSystemSaveCalls);
+    ASSERT_EQ(journal.keep(JournalEntry::forWrite(static_cast<off_t>(before.size()), before.size(), {}, april)), 0);
+    const auto journalBytes = readBytes(file("INCOME.JNL"));
+
+    const ProgramRun check = run({"check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_TRUE(check.out.starts_with(c.finding)) << check.out;
+    EXPECT_EQ(check.out.find("torn"), std::string::npos) << check.out;
+    const ProgramRun exported = run({"export", "income"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out.find(aprilInCsv) != std::string::npos, c.aprilRead) << exported.out;
+    TempDir copies;
+    EXPECT_EQ(run({"backup", copies.path().string()}).status, 0);
+    for (const auto& copy : std::filesystem::directory_iterator(copies.path())) {
+      if (!copy.path().filename().string().starts_with("INCOME-")) continue;
+      EXPECT_EQ(readBytes(copy.path()), c.aprilRead ? left : before);
+    }
+
+    EXPECT_EQ(readBytes(file("INCOME.REC")), left);
+    EXPECT_EQ(readBytes(file("INCOME.JNL")), journalBytes);
+    journal.remove();
+  }
 }
 
 // Two full ledgers: record n is month n of the books from January 1900,

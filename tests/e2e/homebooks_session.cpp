@@ -16,6 +16,7 @@ const LedgerScreens kExpense{"Expense", "2", expense::kLedger};
 SessionOptions homebooksOptions() {
   SessionOptions o;
   o.program = HOMEBOOKS_PROGRAM;
+  o.environment = {"HOMEBOOKS_SOUND=bell"};
   return o;
 }
 

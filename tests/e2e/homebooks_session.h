@@ -40,7 +40,9 @@ struct LedgerScreens {
 extern const LedgerScreens kIncome;
 extern const LedgerScreens kExpense;
 
-// The built program with the built screen images, at 80x25.
+// The built program with the built screen images, at 80x25, its beeps the
+// terminal's bell whatever sound device the machine has: tests count them,
+// and a developer's desk stays quiet.
 SessionOptions homebooksOptions();
 
 // The date as the main menu shows it.

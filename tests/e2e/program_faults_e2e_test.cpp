@@ -101,11 +101,14 @@ TEST(ProgramTerminal, WithoutUtf8TheMenuIsPlainAsciiAndLegible) {
 }
 
 // A signal in each kind of screen the program can be in: waiting for a key,
-// reading a line, and waiting out a sound or a flash message.
+// reading a line, and waiting out a sound or a flash message. Ctrl-C,
+// SIGTERM and SIGHUP unwind the program; every other signal whose default
+// ends a process gives the terminal back in its handler and then ends the
+// program as it would have.
 struct SignalCase {
   const char* name;
   bool (*reach)(Homebooks&);  // false if the screen never came
-  void (*send)(Homebooks&);
+  void (*send)(Homebooks&);   // none: the signal is sent with kill
   int signo;
 };
 
@@ -118,69 +121,80 @@ TEST_P(ProgramSignals, EndTheProgramRestoringTheTerminalAndTheRecords) {
   Homebooks app;
   app.writeRecords(kExpense, kJune96);
   ASSERT_TRUE(c.reach(app));
-  c.send(app);
+  if (c.send)
+    c.send(app);
+  else
+    app.signal(c.signo);
   app.expectLeftCleanly(128 + c.signo);
   app.expectRecords(kExpense, kJune96);
 }
 
 void ctrlC(Homebooks& app) { app.press({"C-c"}); }
-void sigterm(Homebooks& app) { app.signal(SIGTERM); }
-void sighup(Homebooks& app) { app.signal(SIGHUP); }
 
-// The correction of the month of June 1996, with an amount typed.
-bool inCorrection(Homebooks& app) {
+bool atTheOpeningScreens(Homebooks& app) {
+  app.start();
+  // Curses takes the alternate screen after the program's handlers are in
+  // place.
+  return app.waitUntil([&] { return app.alternateScreen(); });
+}
+
+bool atAMenu(Homebooks& app) { return app.startAtMainMenu(); }
+
+// The correction of the month of June 1996, with an amount typed, and a
+// digit of the next one.
+bool inALineInput(Homebooks& app) {
   if (!app.startAtMainMenu()) return false;
   app.openLookup(kExpense, "96");
   app.type("A");
   app.typeLines({"", "20"});
-  return app.expectText("$     20.00", kExpense.amount(1));
+  if (!app.expectText("$     20.00", kExpense.amount(1))) return false;
+  app.type("5");
+  return app.expectText("5 ", kMessage);
+}
+
+bool duringAFlashMessage(Homebooks& app) {
+  if (!app.startAtMainMenu()) return false;
+  app.openLookup(kExpense, "96");
+  app.type("A");
+  app.typeLine("JAN");
+  return app.expectText("BAD ENTRY", 5, 57);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ProgramSignals,
-    testing::Values(
-        SignalCase{"CtrlCAtTheOpeningScreens",
-                   [](Homebooks& app) {
-                     app.start();
-                     // Curses takes the alternate screen after the program's
-                     // handlers are in place.
-                     return app.waitUntil([&] { return app.alternateScreen(); });
-                   },
-                   ctrlC, SIGINT},
-        SignalCase{"CtrlCAtAMenu", [](Homebooks& app) { return app.startAtMainMenu(); }, ctrlC, SIGINT},
-        SignalCase{"SigtermInALineInput",
-                   [](Homebooks& app) {
-                     if (!inCorrection(app)) return false;
-                     app.type("5");
-                     return app.expectText("5 ", kMessage);
-                   },
-                   sigterm, SIGTERM},
-        SignalCase{"SighupDuringAFlashMessage",
-                   [](Homebooks& app) {
-                     if (!app.startAtMainMenu()) return false;
-                     app.openLookup(kExpense, "96");
-                     app.type("A");
-                     app.typeLine("JAN");
-                     return app.expectText("BAD ENTRY", 5, 57);
-                   },
-                   sighup, SIGHUP}),
+    testing::Values(SignalCase{"CtrlCAtTheOpeningScreens", atTheOpeningScreens, ctrlC, SIGINT},
+                    SignalCase{"CtrlCAtAMenu", atAMenu, ctrlC, SIGINT},
+                    SignalCase{"SigtermInALineInput", inALineInput, nullptr, SIGTERM},
+                    SignalCase{"SighupDuringAFlashMessage", duringAFlashMessage, nullptr, SIGHUP},
+                    SignalCase{"Sigusr1AtAMenu", atAMenu, nullptr, SIGUSR1},
+                    SignalCase{"Sigusr2InALineInput", inALineInput, nullptr, SIGUSR2},
+                    SignalCase{"SigalrmDuringAFlashMessage", duringAFlashMessage, nullptr, SIGALRM},
+                    SignalCase{"SigpipeAtAMenu", atAMenu, nullptr, SIGPIPE},
+                    SignalCase{"SigxcpuInALineInput", inALineInput, nullptr, SIGXCPU},
+                    SignalCase{"SigvtalrmAtTheOpeningScreens", atTheOpeningScreens, nullptr, SIGVTALRM},
+                    SignalCase{"SigprofAtAMenu", atAMenu, nullptr, SIGPROF},
+                    SignalCase{"SigrtminAtAMenu", atAMenu, nullptr, SIGRTMIN}),
     [](const testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
+
+// An amount typed on the message line and refused: a beep, the answer
+// blanked, the cursor back at its start and the amount cell as it was.
+void expectRefused(Homebooks& app, const char* typed, Position amount) {
+  const std::string shown = app.textAt(amount.row, amount.col, 11);
+  const int bells = app.bells();
+  app.typeLine(typed);
+  EXPECT_TRUE(app.waitUntil([&] { return app.bells() > bells; })) << typed << " was not refused with a beep";
+  EXPECT_TRUE(app.waitUntil([&] { return app.textAt(kMessage.row, kMessage.col, 10) == std::string(10, ' '); }))
+      << typed << "\n" << app.dump();
+  EXPECT_EQ(app.cursor(), (Cursor{kMessage.row, kMessage.col, true})) << typed;
+  EXPECT_EQ(app.textAt(amount.row, amount.col, 11), shown) << typed;
+}
 
 TEST(ProgramTypedInput, TextThatIsNoNumberIsRefusedAndAskedAgainAtTheSameCell) {
   Homebooks app;
   ASSERT_TRUE(atFirstIncomeAmount(app));
-  const std::string emptyAmount = app.textAt(9, 23, 11);
   // Every form of text that is no number is in console_test; here the ones
   // a float reader would take.
-  for (const char* typed : {"1e39", "nan", "inf", "-inf", "12abc"}) {
-    const int bells = app.bells();
-    app.typeLine(typed);
-    EXPECT_TRUE(app.waitUntil([&] { return app.bells() > bells; })) << typed << " was not refused with a beep";
-    EXPECT_TRUE(app.waitUntil([&] { return app.textAt(kMessage.row, kMessage.col, 10) == std::string(10, ' '); }))
-        << typed << "\n" << app.dump();
-    EXPECT_EQ(app.cursor(), (Cursor{kMessage.row, kMessage.col, true})) << typed;
-    EXPECT_EQ(app.textAt(9, 23, 11), emptyAmount) << typed;
-  }
+  for (const char* typed : {"1e39", "nan", "inf", "-inf", "12abc"}) expectRefused(app, typed, kIncome.amount(1));
   app.typeLine("12.5");
   app.expectText("$     12.50", kIncome.amount(1));
   app.typeLines({"", ""});
@@ -188,6 +202,35 @@ TEST(ProgramTypedInput, TextThatIsNoNumberIsRefusedAndAskedAgainAtTheSameCell) {
   app.type("E");
   ASSERT_TRUE(app.atMainMenu());
   app.expectRecords(kIncome, {{1995, "JANUARY", {12.5, 0, 0}, 12.5}});
+  app.type("1");
+  app.expectLeftCleanly(0);
+}
+
+// The program never writes an infinity or a NaN: an amount that would make
+// the total or the field's own amount infinite is refused like text that is
+// no number, and the month is saved with the amounts that were taken.
+TEST(ProgramTypedInput, AnAmountThatWouldMakeATotalOrAnAmountInfiniteIsRefused) {
+  const float huge = 3e38f;  // twice it is past the largest single
+  Homebooks app;
+  ASSERT_TRUE(atFirstIncomeAmount(app));
+  app.typeLine("3e38");
+  expectRefused(app, "3e38", kIncome.amount(2));  // the total
+  app.typeLines({"1", "1"});
+  ASSERT_TRUE(app.expectText("$%300,000,000,549,775,575,777,803,994,281,145,270,272.00", kIncome.total()));
+  app.type("E");
+  ASSERT_TRUE(app.atMainMenu());
+  ASSERT_TRUE(app.expectRecords(kIncome, {{1995, "JANUARY", {huge, 1, 1}, huge}}));
+
+  // A correction adds to the stored amount: the sum is the amount itself.
+  app.openLookup(kIncome, "95");
+  ASSERT_TRUE(app.expectText("$%300,000,0", kIncome.amount(1)));
+  app.type("A");
+  app.typeLine("");
+  expectRefused(app, "3e38", kIncome.amount(1));
+  app.typeLines({"", "", ""});
+  app.type("E");
+  ASSERT_TRUE(app.atMainMenu());
+  app.expectRecords(kIncome, {{1995, "JANUARY", {huge, 1, 1}, huge}});
   app.type("1");
   app.expectLeftCleanly(0);
 }

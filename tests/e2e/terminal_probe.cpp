@@ -79,7 +79,7 @@ void logOutputSizes(hb::TerminalBackend& terminal, Page& page, Caret caret, std:
 }
 
 int run(const char* logPath) {
-  hb::TerminalBackend terminal;
+  hb::TerminalBackend terminal(hb::SoundMode::Bell);
   std::ofstream log(logPath);
   Page page = probePage();
   Caret caret{{6, 20}, false};

@@ -93,8 +93,9 @@ std::vector<std::size_t> glyphStarts(const std::string& text) {
 }  // namespace
 
 TmuxSession::TmuxSession(SessionOptions options)
-    : options_(std::move(options)), base_("hb-e2e"), work_(base_.path() / "work"), width_(options_.width) {
-  fs::create_directory(work_);
+    : options_(std::move(options)), base_("hb-e2e"),
+      work_(options_.directory.empty() ? base_.path() / "work" : options_.directory), width_(options_.width) {
+  fs::create_directories(work_);
   std::ofstream(base_.path() / "run.sh") << kWrapper;
   std::ofstream(base_.path() / "tmux.conf") << kConfig << (base_.path() / "bells").string() << "\"'\n";
 }

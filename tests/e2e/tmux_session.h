@@ -38,6 +38,9 @@ struct SessionOptions {
   std::string term = "tmux-256color";
   std::string locale = "C.UTF-8";
   std::vector<std::string> environment;  // more NAME=value for the program
+  // Where the program runs, another session's directory for two programs
+  // on one set of files; empty: a fresh directory of the session's own.
+  std::filesystem::path directory;
 };
 
 struct Cursor {
@@ -49,8 +52,8 @@ struct Cursor {
 
 class TmuxSession {
  public:
-  // Makes a fresh temporary directory for the program to run in; the
-  // program starts with start().
+  // Makes a fresh temporary directory for the program to run in, unless
+  // the options name one; the program starts with start().
   explicit TmuxSession(SessionOptions options);
   // Ends the tmux server with whatever still runs in it and removes the
   // directory.
@@ -115,7 +118,7 @@ class TmuxSession {
 
   SessionOptions options_;
   test::TempDir base_;          // the server's socket, the wrapper's notes
-  std::filesystem::path work_;  // base_/work, the program's directory
+  std::filesystem::path work_;  // the program's directory, base_/work unless the options name one
   int width_;
   bool started_ = false;
 };

@@ -1,12 +1,20 @@
 // The program killed outright: a month the screen has moved on from after a
-// save is whole in the file, and a correction not yet saved changes nothing.
+// save is whole in the file, a correction not yet saved changes nothing,
+// and a save that ends in the middle of its write is undone when the
+// program starts again.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <unistd.h>
 
 #include <csignal>
 
+#include "income/income_ledger.h"
+#include "records/record_file.h"
 #include "tests/fault/driver_process.h"
 #include "tests/fault/scripts.h"
 #include "tests/fixture.h"
+#include "tests/support/table_test.h"
 
 namespace hb {
 namespace {
@@ -16,6 +24,7 @@ using namespace test::script;
 using test::DriverProcess;
 using test::readBytes;
 using test::runDriver;
+using test::StoredMonth;
 
 constexpr std::size_t kIncomeLength = 57;
 
@@ -86,6 +95,89 @@ TEST_F(Crash, AKillDuringACorrectionLeavesTheRecordAsStored) {
     driver.wait();
     EXPECT_EQ(readBytes(run.income()), corrected) << typed;
   }
+}
+
+// A save that the process does not live through: it ends inside one of the
+// save's calls, counted over the save (1 the journal's write, 2 its sync, 3
+// the record's write, 4 its sync), a write after putting out some of its
+// bytes, as a kill that lands inside the kernel's copy of a write would.
+struct EndedSave {
+  const char* what;
+  RecordNumber record;  // 2 is written over in place, 3 is new
+  int endsInCall;
+  std::size_t bytesWritten;
+};
+
+void PrintTo(const EndedSave& save, std::ostream* out) { *out << save.what; }
+
+const EndedSave* gEnded = nullptr;
+int gCalls = 0;
+constexpr int kEndedInTheSave = 7;
+
+ssize_t endingPwrite(int fd, const void* bytes, std::size_t count, off_t at) {
+  if (++gCalls != gEnded->endsInCall) return kSystemSaveCalls.pwrite(fd, bytes, count, at);
+  kSystemSaveCalls.pwrite(fd, bytes, std::min(count, gEnded->bytesWritten), at);
+  ::_exit(kEndedInTheSave);
+}
+
+int endingFdatasync(int fd) {
+  if (++gCalls == gEnded->endsInCall) ::_exit(kEndedInTheSave);
+  return kSystemSaveCalls.fdatasync(fd);
+}
+
+constexpr SaveCalls kEndingCalls{endingPwrite, endingFdatasync, kSystemSaveCalls.ftruncate, kSystemSaveCalls.rename};
+
+const StoredMonth kJanuary{1996, "JANUARY  ", {1, 2, 3}, 6};
+const StoredMonth kFebruary{1996, "FEBRUARY ", {4, 5, 6}, 15};
+const StoredMonth kMarch{1996, "MARCH    ", {7, 8, 9}, 24};
+const StoredMonth kApril{1996, "APRIL    ", {1, 2, 3}, 6};
+
+class EndedInASave : public test::ProgramTest {
+ protected:
+  // The save of March as record n, in a process of its own that ends in it.
+  void saveMarchAndEnd(const EndedSave& save) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      gEnded = &save;
+      RecordFile records(file("INCOME.REC"), kIncomeLength, nullptr, kEndingCalls);
+      RecordBuffer march(kIncomeLength);
+      const auto bytes = test::recordFileBytes(income::kIncomeRecord, {kMarch});
+      std::copy(bytes.begin(), bytes.end(), march.bytes().begin());
+      records.lock();
+      records.write(save.record, march);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kEndedInTheSave) << save.what << ": the save did not end";
+  }
+};
+
+// Started again, the program looks the year up, which opens the file,
+// leaves the look-up, and saves April: the ledger it finds is whole, as it
+// was before the save or with the whole record, and takes a month as ever.
+TEST_F(EndedInASave, IsUndoneWhenTheProgramStartsAgain) {
+  const std::string startAgain = toLookup(kIncome, 1996) + "A2222|" + "33" + newMonth(4, 1996, {"1", "2", "3"}) + "E";
+  const auto asBefore = test::recordFileBytes(income::kIncomeRecord, {kJanuary, kFebruary, kApril});
+  const auto withMarch = test::recordFileBytes(income::kIncomeRecord, {kJanuary, kFebruary, kMarch, kApril});
+  test::expectResultMatches<EndedSave, std::vector<std::uint8_t>>(
+      {
+          {{"in the journal's write", 3, 1, 40}, asBefore},
+          {{"between the journal and the record", 3, 3, 0}, asBefore},
+          {{"in a new record's write", 3, 3, 30}, asBefore},
+          {{"in a rewrite in place", 2, 3, 30}, asBefore},
+          {{"after the whole record, before it reached the disk", 3, 4, 0}, withMarch},
+      },
+      [&](const EndedSave& save) {
+        writeIncome({kJanuary, kFebruary});
+        gCalls = 0;
+        saveMarchAndEnd(save);
+        const auto exit = runDriver(dir_.path(), startAgain);
+        EXPECT_EQ(exit.status, 0) << save.what << ": " << exit.errors;
+        EXPECT_FALSE(fs::exists(file("INCOME.JNL"))) << save.what;
+        return readBytes(file("INCOME.REC"));
+      });
 }
 
 }  // namespace

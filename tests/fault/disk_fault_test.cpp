@@ -40,6 +40,10 @@ class DiskFault : public test::ProgramTest {
 
 std::vector<std::string> noAmounts(std::size_t n) { return std::vector<std::string>(n, "7"); }
 
+// Four income months and two expense months, so that each limit leaves
+// room for the rollback journal (97 bytes for a new income record, 154 for
+// a correction of one, 237 for a new expense record) but not for the
+// record; the last case leaves none.
 TEST_F(DiskFault, AWriteStoppedByTheFileSizeLimitIsUndoneAndReported) {
   struct Case {
     const char* what;
@@ -49,16 +53,18 @@ TEST_F(DiskFault, AWriteStoppedByTheFileSizeLimitIsUndoneAndReported) {
   };
   const std::string newIncome = toNewEntry(kIncome) + newMonth(3, 1996, noAmounts(3)) + "S!";
   const Case cases[] = {
-      {"a new month part way past the limit", newIncome, 2 * 57 + 20, "INCOME.REC: cannot write record 3: File too large"},
-      {"a new month wholly past it", newIncome, 2 * 57, "INCOME.REC: cannot write record 3: File too large"},
-      {"a correction in place across it", toLookup(kIncome, 1996) + ">" + correction(noAmounts(3)) + "S!", 57 + 40,
-       "INCOME.REC: cannot write record 2: File too large"},
-      {"a new expense month", toNewEntry(kExpense) + newMonth(3, 1996, noAmounts(17)) + "S!", 197 + 100,
-       "EXPENSE.REC: cannot write record 2: File too large"},
+      {"a new month part way past the limit", newIncome, 4 * 57 + 20, "INCOME.REC: cannot write record 5: File too large"},
+      {"a new month wholly past it", newIncome, 4 * 57, "INCOME.REC: cannot write record 5: File too large"},
+      {"a correction in place across it", toLookup(kIncome, 1996) + ">>>" + correction(noAmounts(3)) + "S!",
+       3 * 57 + 40, "INCOME.REC: cannot write record 4: File too large"},
+      {"a new expense month", toNewEntry(kExpense) + newMonth(3, 1996, noAmounts(17)) + "S!", 2 * 197 + 100,
+       "EXPENSE.REC: cannot write record 3: File too large"},
+      {"a limit below the journal", newIncome, 90,
+       "INCOME.JNL: cannot write rollback journal for record 5: File too large"},
   };
   for (const Case& c : cases) {
-    writeIncome({kJanuary, kFebruary});
-    writeExpense({kJanuary});
+    writeIncome({kJanuary, kFebruary, kJanuary, kFebruary});
+    writeExpense({kJanuary, kFebruary});
     const auto income = readBytes(file("INCOME.REC"));
     const auto expense = readBytes(file("EXPENSE.REC"));
     auto exit = runDriver(dir_.path(), c.script, {"--file-size-limit", std::to_string(c.limit)});
@@ -67,6 +73,8 @@ TEST_F(DiskFault, AWriteStoppedByTheFileSizeLimitIsUndoneAndReported) {
     EXPECT_EQ(exit.lines, std::vector<std::string>{}) << c.what << ": reported as saved";
     EXPECT_EQ(readBytes(file("INCOME.REC")), income) << c.what;
     EXPECT_EQ(readBytes(file("EXPENSE.REC")), expense) << c.what;
+    EXPECT_FALSE(fs::exists(file("INCOME.JNL"))) << c.what;
+    EXPECT_FALSE(fs::exists(file("EXPENSE.JNL"))) << c.what;
   }
 }
 
@@ -80,37 +88,46 @@ TEST_F(DiskFault, AFullDiskIsReported) {
 }
 
 TEST_F(DiskFault, FilesTheProgramMayNotWriteAreReportedAndLeftAlone) {
+  // What is read-only to the program.
+  enum class ReadOnly { DirectoryWithoutTheFile, File, DirectoryWithTheFile };
   struct Case {
     const char* what;
-    bool fileThere;
+    ReadOnly readOnly;
     std::string script;
     const char* report;
   };
+  const fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms kWritable = kReadable | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const std::string save = toNewEntry(kIncome) + newMonth(3, 1996, noAmounts(3)) + "S!";
   const Case cases[] = {
-      {"a read-only directory without the file", false, toNewEntry(kIncome) + newMonth(3, 1996, noAmounts(3)) + "S!",
+      {"a read-only directory without the file", ReadOnly::DirectoryWithoutTheFile, save,
        "INCOME.REC: cannot open record file: Permission denied"},
-      {"a read-only file, a save", true, toNewEntry(kIncome) + newMonth(3, 1996, noAmounts(3)) + "S!",
+      {"a read-only file, a save", ReadOnly::File, save, "INCOME.REC: cannot open record file: Permission denied"},
+      {"a read-only file, a look-up", ReadOnly::File, toLookup(kIncome, 1996),
        "INCOME.REC: cannot open record file: Permission denied"},
-      {"a read-only file, a look-up", true, toLookup(kIncome, 1996), "INCOME.REC: cannot open record file: Permission denied"},
+      // The save's rollback journal has nowhere to go.
+      {"a read-only directory with the file, a save", ReadOnly::DirectoryWithTheFile, save,
+       "INCOME.JNL: cannot write rollback journal for record 2: Permission denied"},
   };
   for (const Case& c : cases) {
     fs::permissions(dir_.path(), fs::perms::owner_all);
     fs::remove(file("INCOME.REC"));
-    if (c.fileThere) {
+    const bool fileThere = c.readOnly != ReadOnly::DirectoryWithoutTheFile;
+    if (fileThere) {
       writeIncome({kJanuary});
-      fs::permissions(file("INCOME.REC"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    } else {
-      fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+      fs::permissions(file("INCOME.REC"), c.readOnly == ReadOnly::File ? kReadable : kWritable);
     }
-    const auto before = c.fileThere ? readBytes(file("INCOME.REC")) : std::vector<std::uint8_t>{};
+    if (c.readOnly != ReadOnly::File) fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto before = fileThere ? readBytes(file("INCOME.REC")) : std::vector<std::uint8_t>{};
     auto exit = runAsNobody(c.script);
     if (exit.status == kCannotSetUp) GTEST_SKIP() << exit.errors;
     EXPECT_EQ(exit.status, kServiceFailed) << c.what;
     EXPECT_EQ(exit.errors, std::string("homebooks: ") + c.report + "\n") << c.what;
-    EXPECT_EQ(fs::exists(file("INCOME.REC")), c.fileThere) << c.what;
-    if (c.fileThere) {
+    EXPECT_EQ(fs::exists(file("INCOME.REC")), fileThere) << c.what;
+    if (fileThere) {
       EXPECT_EQ(readBytes(file("INCOME.REC")), before) << c.what;
     }
+    EXPECT_FALSE(fs::exists(file("INCOME.JNL"))) << c.what;
   }
 }
 

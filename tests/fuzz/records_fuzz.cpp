@@ -2,7 +2,9 @@
 // and every record, read in a pass as the searches read them, decodes to the
 // bytes it holds; the month the forms make of it shows in the money masks and
 // the header line and is set back into a record unchanged. A file of any
-// other length is refused.
+// other length is refused. The same bytes as the rollback journal beside a
+// ledger of two months are settled or refused, and never left behind by an
+// open that goes on.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -108,11 +110,24 @@ void checkLedger(std::span<const std::uint8_t> bytes, const RecordLayout& layout
   }
 }
 
+void checkJournal(std::span<const std::uint8_t> bytes) {
+  const RecordLayout& layout = hb::income::kIncomeRecord;
+  writeFile(directory() / layout.fileName, std::vector<std::uint8_t>(2 * layout.length, ' '));
+  writeFile(directory() / "INCOME.JNL", bytes);
+  try {
+    LedgerFile file(directory(), layout);
+    HB_REQUIRE(!fs::exists(directory() / "INCOME.JNL"));
+  } catch (const hb::ServiceFailure&) {
+  }
+  fs::remove(directory() / "INCOME.JNL");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   checkLedger(bytes, hb::income::kIncomeRecord);
   checkLedger(bytes, hb::expense::kExpenseRecord);
+  checkJournal(bytes);
   return 0;
 }

@@ -44,7 +44,7 @@ TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryAndDocuments) {
 // dpkg-shlibdeps has named the packages of the libraries the program links.
 TEST(Package, DependsOnThePackagesOfTheLibrariesItLinks) {
   const std::string depends = dpkgDeb({"--field", packageFile().string(), "Depends"});
-  for (const char* library : {"libc6", "libstdc++6", "libncursesw6"})
+  for (const char* library : {"libc6", "libstdc++6", "libncursesw6", "libasound2"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
 }
 

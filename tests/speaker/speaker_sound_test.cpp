@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -32,12 +31,7 @@ using std::chrono::nanoseconds;
 const std::vector<std::string> kOpening = {"beep",   "beep",   "beep",   "beep",   "2500:2",
                                            "40:0.5", "115:0.5", "190:0.5", "265:0.5", "340:0.5"};
 
-struct Expected {
-  int hertz;
-  double seconds;
-};
-
-const Expected kOpeningHeard[] = {
+const test::ExpectedTone kOpeningHeard[] = {
     {850, 0.25}, {850, 0.25}, {850, 0.25}, {850, 0.25}, {2500, 2 / 18.2},
     {40, 0.5 / 18.2}, {115, 0.5 / 18.2}, {190, 0.5 / 18.2}, {265, 0.5 / 18.2}, {340, 0.5 / 18.2},
 };
@@ -98,31 +92,6 @@ class AlsaHome {
   test::TempDir dir_;
 };
 
-// Each sound at its frequency to 1%, and its length to within one period.
-void expectTheOpening(const std::vector<test::ToneSegment>& heard) {
-  ASSERT_EQ(heard.size(), std::size(kOpeningHeard));
-  for (std::size_t i = 0; i < heard.size(); ++i) {
-    const Expected& e = kOpeningHeard[i];
-    EXPECT_NEAR(heard[i].hertz, e.hertz, e.hertz / 100.0) << "sound " << i;
-    EXPECT_NEAR(static_cast<double>(heard[i].length), e.seconds * kSampleRate, double(kSampleRate) / e.hertz)
-        << "sound " << i;
-  }
-}
-
-// sox's rough frequency of a stretch of the file. It is read off the
-// signal's slope, which a square wave's edges make steep: through a
-// low-pass filter above the tone the harmonics drop out and the figure is
-// the tone's.
-// -1 when sox gives none.
-double soxRoughHertz(const std::filesystem::path& wav, const test::ToneSegment& tone, int hertz) {
-  const std::string stat =
-      output("'" HB_SOX "' '" + wav.string() + "' -n trim " + std::to_string(tone.start) + "s " +
-             std::to_string(tone.length) + "s sinc -" + std::to_string(hertz * 3 / 2) + " stat 2>&1");
-  constexpr std::string_view kLabel = "frequency:";
-  const std::size_t at = stat.find(kLabel);
-  return at == std::string::npos ? -1 : std::atof(stat.c_str() + at + kLabel.size());
-}
-
 // The opening, through each mode that plays the system's sound, reaches the
 // device whole: no sound lost, none cut, no gap, in order.
 TEST(SpeakerSound, TheSystemsSoundPlaysTheOpeningInOrder) {
@@ -135,14 +104,9 @@ TEST(SpeakerSound, TheSystemsSoundPlaysTheOpeningInOrder) {
     EXPECT_EQ(wav->rate, kSampleRate);
     EXPECT_EQ(wav->channels, 1);
     const std::vector<test::ToneSegment> heard = test::toneSegments(wav->samples, wav->rate);
-    expectTheOpening(heard);
-    if (std::string_view(HB_SOX).empty()) continue;
-    EXPECT_EQ(std::stoul(output("'" HB_SOX "' --i -s '" + home.wav().string() + "'")), wav->samples.size());
-    for (std::size_t i = 0; i < heard.size() && i < std::size(kOpeningHeard); ++i) {
-      const Expected& e = kOpeningHeard[i];
-      // The slope needs a few periods to go by; the chirp's 40 Hz has one.
-      if (e.seconds * e.hertz < 3) continue;
-      EXPECT_NEAR(soxRoughHertz(home.wav(), heard[i], e.hertz), e.hertz, e.hertz * 0.03) << "sound " << i;
+    EXPECT_EQ(test::differences(heard, kOpeningHeard, kSampleRate), "");
+    if (!std::string_view(HB_SOX).empty()) {
+      EXPECT_EQ(test::soxDifferences(HB_SOX, home.wav(), heard, kOpeningHeard), "");
     }
   }
 }

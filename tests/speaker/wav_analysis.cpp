@@ -1,10 +1,14 @@
 #include "tests/speaker/wav_analysis.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string_view>
 
 namespace hb::test {
@@ -36,6 +40,32 @@ double crossingHertz(std::span<const std::int16_t> tone, int rate) {
   }
   if (crossings < 2) return 0;
   return static_cast<double>(crossings - 1) / 2 * rate / static_cast<double>(last - first);
+}
+
+// What the shell command printed, errors included.
+std::string output(const std::string& command) {
+  FILE* out = ::popen((command + " 2>&1").c_str(), "r");
+  if (out == nullptr) return {};
+  std::string text;
+  std::array<char, 256> buffer;
+  while (std::fgets(buffer.data(), buffer.size(), out)) text += buffer.data();
+  ::pclose(out);
+  return text;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// sox's rough frequency of a stretch of the file. It is read off the
+// signal's slope, which a square wave's edges make steep: through a
+// low-pass filter above the tone the harmonics drop out and the figure is
+// the tone's. -1 when sox gives none.
+double soxRoughHertz(const std::string& sox, const std::filesystem::path& wav, const ToneSegment& tone, int hertz) {
+  const std::string stat = output(quoted(sox) + " " + quoted(wav.string()) + " -n trim " +
+                                  std::to_string(tone.start) + "s " + std::to_string(tone.length) + "s sinc -" +
+                                  std::to_string(hertz * 3 / 2) + " stat");
+  constexpr std::string_view kLabel = "frequency:";
+  const std::size_t at = stat.find(kLabel);
+  return at == std::string::npos ? -1 : std::atof(stat.c_str() + at + kLabel.size());
 }
 
 }  // namespace
@@ -94,6 +124,38 @@ std::vector<ToneSegment> toneSegments(std::span<const std::int16_t> samples, int
     start = end;
   }
   return segments;
+}
+
+std::string differences(std::span<const ToneSegment> heard, std::span<const ExpectedTone> expected, int rate) {
+  std::ostringstream out;
+  if (heard.size() != expected.size())
+    out << heard.size() << " tones heard, " << expected.size() << " expected\n";
+  for (std::size_t i = 0; i < heard.size() && i < expected.size(); ++i) {
+    const ExpectedTone& e = expected[i];
+    const double length = e.seconds * rate;
+    if (std::abs(heard[i].hertz - e.hertz) > e.hertz / 100.0 ||
+        std::abs(static_cast<double>(heard[i].length) - length) > double(rate) / e.hertz)
+      out << "tone " << i << ": " << heard[i].hertz << " Hz for " << heard[i].length << " samples, expected "
+          << e.hertz << " Hz for " << length << "\n";
+  }
+  return out.str();
+}
+
+std::string soxDifferences(const std::string& sox, const std::filesystem::path& wav, std::span<const ToneSegment> heard,
+                           std::span<const ExpectedTone> expected) {
+  std::ostringstream out;
+  const std::size_t samples = std::strtoul(output(quoted(sox) + " --i -s " + quoted(wav.string())).c_str(), nullptr, 10);
+  std::size_t ours = 0;
+  for (const ToneSegment& tone : heard) ours += tone.length;
+  if (samples != ours) out << "sox hears " << samples << " samples, our ear " << ours << "\n";
+  for (std::size_t i = 0; i < heard.size() && i < expected.size(); ++i) {
+    const ExpectedTone& e = expected[i];
+    if (e.seconds * e.hertz < 3) continue;
+    const double hertz = soxRoughHertz(sox, wav, heard[i], e.hertz);
+    if (std::abs(hertz - e.hertz) > e.hertz * 0.03)
+      out << "tone " << i << ": sox hears " << hertz << " Hz, expected " << e.hertz << "\n";
+  }
+  return out.str();
 }
 
 }  // namespace hb::test

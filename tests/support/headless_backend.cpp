@@ -49,6 +49,10 @@ void HeadlessBackend::waitSeconds(int seconds) {
   clock_ += seconds;
 }
 
+void HeadlessBackend::pause(std::chrono::milliseconds duration) {
+  clock_ += std::chrono::duration<double>(duration).count();
+}
+
 std::size_t HeadlessBackend::beeps() const {
   return static_cast<std::size_t>(
       std::count_if(sounds_.begin(), sounds_.end(), [](const Sound& s) { return s.kind == Sound::Beep; }));

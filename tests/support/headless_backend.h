@@ -42,6 +42,7 @@ class HeadlessBackend : public Backend {
   void beep() override;
   void tone(int hertz, double ticks) override;
   void waitSeconds(int seconds) override;
+  void pause(std::chrono::milliseconds duration) override;
   Date today() override { return date_; }
 
   void setDate(Date d) { date_ = d; }
