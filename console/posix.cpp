@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace hb {
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -27,7 +29,8 @@ FileDescriptor openFile(const char* path, int flags, mode_t mode) {
 
 bool isFileAt(const FileDescriptor& fd, const char* path) {
   struct stat held{}, named{};
-  if (::fstat(fd.get(), &held) != 0 || ::stat(path, &named) != 0) return false;
+  if (::stat(path, &named) != 0) return errno != ENOENT;
+  if (::fstat(fd.get(), &held) != 0) return true;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 

@@ -47,11 +47,15 @@ class LedgerFile {
   // free-slot search makes it. While a run is open, reads take their record
   // from a chunk of records read from the file within the run, one system
   // call for many records; the chunk goes with the run, so every pass still
-  // reads the file as it stands. A run never spans a wait for the user or a
-  // write: the file may change in between.
+  // reads the file as it stands, the one an import put at the path too. A
+  // run never spans a wait for the user or a write: the file may change in
+  // between.
   class ReadRun {
    public:
-    explicit ReadRun(LedgerFile& file) : file_(file) { file_.inRun_ = true; }
+    explicit ReadRun(LedgerFile& file) : file_(file) {
+      file_.file_.followReplacement();
+      file_.inRun_ = true;
+    }
     ~ReadRun() { file_.endRun(); }
     ReadRun(const ReadRun&) = delete;
     ReadRun& operator=(const ReadRun&) = delete;

@@ -1,9 +1,11 @@
 // A ledger's record file replaced whole, as an import replaces it. The file
 // is held under its exclusive lock from the read to the rename, so that no
-// save of another program falls between them. The old file is copied first,
-// the new bytes are written to a file beside it and flushed, and that file
-// is renamed over the old one, the directory flushed after: a crash at any
-// moment leaves the old ledger or the new one, whole.
+// save of another program falls between them, and any write another
+// program left unfinished is settled from its journal first, so that no
+// journal outlives the old file to be settled into the new one. The old
+// file is copied first, the new bytes are written to a file beside it and
+// flushed, and that file is renamed over the old one, the directory flushed
+// after: a crash at any moment leaves the old ledger or the new one, whole.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +13,9 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "console/posix.h"
 #include "records/ledger_snapshot.h"
+#include "records/record_file.h"
 #include "records/save_calls.h"
 #include "records/shared_read.h"
 
@@ -24,8 +25,9 @@ class LedgerReplacement {
  public:
   // Opens the ledger's file in directory, without creating it, and takes
   // its exclusive lock, held until this goes; a missing file is an empty
-  // ledger. The replacing writes and the rename go through calls, which
-  // only tests replace.
+  // ledger. A file that is not a whole number of records is refused, as the
+  // program refuses it. The replacing writes and the rename go through
+  // calls, which only tests replace.
   LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout,
                     const SaveCalls& calls = kSystemSaveCalls);
 
@@ -41,14 +43,7 @@ class LedgerReplacement {
   std::filesystem::path newFilePath() const;
 
  private:
-  // The file under the lock, none for a missing file, and its whole bytes.
-  struct Held {
-    FileDescriptor fd;
-    std::optional<FileContents> contents;
-  };
-  LedgerReplacement(const std::filesystem::path& path, const RecordLayout& layout, const SaveCalls& calls, Held held)
-      : path_(path), name_(layout.fileName), layout_(layout), calls_(calls), held_(std::move(held)) {}
-  static Held openLocked(const std::filesystem::path& path, const std::string& name);
+  void openLocked();
   void createLocked();
   void writeNewFile(std::span<const std::uint8_t> bytes);
 
@@ -56,7 +51,8 @@ class LedgerReplacement {
   std::string name_;
   const RecordLayout& layout_;
   SaveCalls calls_;
-  Held held_;
+  std::optional<RecordFile> file_;        // under the lock; none for a missing file
+  std::optional<FileContents> contents_;  // its whole bytes
 };
 
 }  // namespace hb

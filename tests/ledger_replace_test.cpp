@@ -2,7 +2,9 @@
 // system calls through the save calls' table, in a process of its own that
 // ends there: the file at the ledger's name is the old ledger or the new
 // one, whole. Calls that fail leave the old ledger, say so, and leave no
-// file of the replacement behind.
+// file of the replacement behind. A write another program left unfinished
+// is settled before the old file is read, and the program that holds the
+// old file open across the import writes into the new one.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "console/service_failure.h"
 #include "records/ledger_layouts.h"
 #include "records/ledger_replace.h"
+#include "records/rollback_journal.h"
 #include "tests/fixture.h"
 #include "tests/support/table_test.h"
 
@@ -181,6 +184,59 @@ TEST(LedgerReplace, TheNewFileKeepsTheOldOnesPermissionsAndTheBackupItsBytes) {
   EXPECT_EQ(std::filesystem::status(dir.path() / "INCOME.REC").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
+}
+
+// A save cut off half way through record 2 left its journal; the import
+// puts record 2 back first, copies that, and leaves no journal that a
+// later open would settle into the new file.
+TEST(LedgerReplace, AWriteLeftUnfinishedIsSettledBeforeTheCopyAndNoJournalOutlivesIt) {
+  test::TempDir dir;
+  const std::filesystem::path path = dir.path() / "INCOME.REC";
+  const Bytes second(kOld.begin() + kIncomeLayout.length, kOld.end());
+  const Bytes written(kIncomeLayout.length, 'X');
+  const auto at = static_cast<off_t>(kIncomeLayout.length);
+  ASSERT_EQ(RollbackJournal(path, kSystemSaveCalls).keep(JournalEntry::forWrite(at, kOld.size(), second, written)), 0);
+  Bytes halfWritten = kOld;
+  std::fill(halfWritten.begin() + at, halfWritten.begin() + at + 20, 'X');
+  test::writeBytes(path, halfWritten);
+
+  {
+    LedgerReplacement replacement(dir.path(), kIncomeLayout);
+    EXPECT_FALSE(RollbackJournal(path, kSystemSaveCalls).find().there);
+    const LedgerSnapshot ledger = replacement.ledger();
+    EXPECT_TRUE(std::equal(ledger.bytes().begin(), ledger.bytes().end(), kOld.begin(), kOld.end()));
+    replacement.replace(kNew, dir.path() / kBackup);
+  }
+  EXPECT_EQ(test::readBytes(dir.path() / kBackup), kOld);
+  RecordFile reopened(path, kIncomeLayout.length);
+  EXPECT_EQ(test::readBytes(path), kNew);
+}
+
+// The look-up holds its file open while the user pages and corrects: after
+// an import its descriptor is on a file no name reaches. Its next write
+// follows the file at the path; a correction goes over its record only
+// where the import left the record as shown, and a save takes the new
+// file's free slot.
+TEST(LedgerReplace, AFileHeldOpenAcrossAnImportWritesIntoTheNewOne) {
+  test::TempDir dir;
+  const std::vector<test::StoredMonth> before = {
+      {1996, "JUNE", {10, 20, 30}, 60}, {1996, "JULY", {1, 2, 3}, 6}, {1996, "JULY", {4, 5, 6}, 15}};
+  test::writeBytes(dir.path() / "INCOME.REC", test::recordFileBytes(kIncomeLayout, before));
+  LedgerFile held(dir.path(), kIncomeLayout);
+  held.read(1);
+  const Bytes june(held.bytes().begin(), held.bytes().end());
+  held.read(2);
+  const Bytes firstJuly(held.bytes().begin(), held.bytes().end());
+
+  LedgerReplacement(dir.path(), kIncomeLayout).replace(test::recordFileBytes(kIncomeLayout, {before[0], before[2]}),
+                                                       dir.path() / kBackup);
+  const MonthEntry corrected{1996, *MonthName::fromWord("JULY"), {9, 9, 9}, 27};
+  EXPECT_FALSE(held.rewrite(2, firstJuly, corrected));
+  EXPECT_TRUE(held.rewrite(1, june, {1996, *MonthName::fromWord("JUNE"), {11, 20, 30}, 61}));
+  EXPECT_EQ(held.add({1996, *MonthName::fromWord("AUGUST"), {7, 0, 0}, 7}), RecordNumber{3});
+  EXPECT_EQ(held.file().opens(), 2);
+  EXPECT_EQ(test::readBytes(dir.path() / "INCOME.REC"),
+            test::recordFileBytes(kIncomeLayout, {{1996, "JUNE", {11, 20, 30}, 61}, before[2], {1996, "AUGUST", {7}, 7}}));
 }
 
 }  // namespace
