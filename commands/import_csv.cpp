@@ -212,16 +212,18 @@ class ImportReader {
   explicit ImportReader(const Ledger& ledger) : ledger_(ledger), columns_(headerOf(ledger.kind).size()) {}
 
   ImportedLedger read(std::string_view csv) {
-    const std::vector<CsvRow> rows = readCsv(csv);
-    if (rows.empty()) return refused(1, "no header: the file is empty");
-    if (std::string fault = headerFault(rows.front(), ledger_.kind); !fault.empty()) return refused(1, fault);
-    out_.months.reserve(rows.size());
-    orders_.reserve(rows.size());
-    for (auto row = rows.begin() + 1; row != rows.end(); ++row) {
-      if (allEmpty(*row)) continue;
-      if (std::string fault = rowFault(*row); !fault.empty()) out_.bad.push_back({row->line, fault});
-      else if (trimmed(row->fields.front()).starts_with(kOriginMark)) readOrigin(*row);
-      else readMonth(*row);
+    CsvReader reader(csv);
+    CsvRow row;
+    if (!reader.next(row)) return refused(1, "no header: the file is empty");
+    if (std::string fault = headerFault(row, ledger_.kind); !fault.empty()) return refused(1, fault);
+    const auto lines = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n'));
+    out_.months.reserve(lines);
+    orders_.reserve(lines);
+    while (reader.next(row)) {
+      if (allEmpty(row)) continue;
+      if (std::string fault = rowFault(row); !fault.empty()) out_.bad.push_back({row.line, fault});
+      else if (trimmed(row.fields.front()).starts_with(kOriginMark)) readOrigin(row);
+      else readMonth(row);
     }
     if (out_.months.size() > static_cast<std::size_t>(kMaxRecords))
       out_.bad.push_back({out_.months[kMaxRecords].line, "the 10001st month: a ledger holds 10000 at most"});
