@@ -10,6 +10,10 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
+// No terminal sends a longer sequence; one that runs past this is one
+// unnamed key, whether it arrives whole or is cut off while it comes.
+constexpr std::size_t kLongestSequence = 32;
+
 struct Named {
   NamedKey key;
   Modifiers held;
@@ -221,7 +225,7 @@ Token escapeToken(std::string_view rest, bool final, bool altMayFollow) {
                                                                : characterToken(after, final);
   if (key.length == 0) return Token{};
   // An Esc just before a paste mark is the Esc key: the mark stays a mark.
-  if (std::holds_alternative<PasteMark>(key.meaning)) return esc;
+  if (std::holds_alternative<PasteMark>(key.meaning) && key.length < kLongestSequence) return esc;
   return {key.length + 1, withAlt(key.meaning)};
 }
 
@@ -262,20 +266,30 @@ std::optional<Decoded> KeyDecoder::next() {
   const Token token = tokenAt(rest, expired);
   if (token.length == 0) {
     if (rest.size() <= kLongestSequence) return std::nullopt;
+    // Only a control sequence grows this long unfinished: it is held no
+    // longer, and what is left of it is skipped as it comes.
     at_ = bytes_.size();
     skipping_ = true;
+    skippingIntermediates_ = isIntermediate(static_cast<unsigned char>(bytes_.back()));
     return kUnnamedKey;
   }
   at_ += token.length;
+  // As long a sequence arriving whole is the same one key.
+  if (token.length > kLongestSequence) return kUnnamedKey;
   return decodedOf(token.meaning);
 }
 
-// The parameters and intermediates of a sequence cut off as too long, up
-// to and with its final byte.
+// The rest of a sequence cut off as too long, up to and with its final
+// byte, as controlSequence would have read it: parameters, intermediates.
 void KeyDecoder::skipRestOfSequence() {
   while (at_ < bytes_.size()) {
     const auto c = static_cast<unsigned char>(bytes_[at_]);
-    if (isParameter(c) || isIntermediate(c)) {
+    if (isParameter(c) && !skippingIntermediates_) {
+      ++at_;
+      continue;
+    }
+    if (isIntermediate(c)) {
+      skippingIntermediates_ = true;
       ++at_;
       continue;
     }

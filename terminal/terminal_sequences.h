@@ -34,16 +34,13 @@ class KeyDecoder {
   void expire();
 
  private:
-  // No terminal sends a longer sequence; one that runs past this is cut
-  // off as one unnamed key and the rest of it skipped.
-  static constexpr std::size_t kLongestSequence = 32;
-
   void skipRestOfSequence();
 
   std::string bytes_;
   std::size_t at_ = 0;          // the first byte not yet read as a key
   std::size_t expiredEnd_ = 0;  // the end of the bytes held when the delay ran out
-  bool skipping_ = false;
+  bool skipping_ = false;  // the rest of a sequence cut off as too long
+  bool skippingIntermediates_ = false;
 };
 
 }  // namespace hb
