@@ -62,7 +62,8 @@ class Homebooks : public TmuxSession {
   // next: then waits until the program has read them and waits for a key
   // with none left over, or has ended. The program keeps only 15 keys
   // typed ahead, as the PC did, so a test that types on while the program
-  // chirps would see the rest dropped.
+  // chirps would see the rest dropped. A step waits out the beeps and flash
+  // messages its keys bring: a test that looks at a flash types without one.
   void step(const std::function<void()>& send);
   // The text and Enter, as one step.
   void typeLine(std::string_view text);

@@ -146,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                      if (!app.startAtMainMenu()) return false;
                      app.openLookup(kExpense, "96");
                      app.type("A");
-                     app.typeLine("JAN");
+                     // Not a step, which would wait the flash out.
+                     app.type("JAN");
+                     app.press({"Enter"});
                      return app.expectText("BAD ENTRY", 5, 57);
                    },
                    sighup, SIGHUP}),
