@@ -28,10 +28,12 @@ constexpr auto kQuiet = 500ms;
 constexpr auto kPatience = 10s;
 
 // A wait of the program, the keys that lead to it from the one before and
-// what the program writes only once it is there.
+// what the program writes only once it is there. The keys go in groups,
+// each once the program is quiet after the one before: it keeps no more
+// than 15 typed ahead.
 struct Wait {
   const char* name;
-  std::string keys;
+  std::vector<std::string> keys;
   std::string arrived;
 };
 
@@ -50,10 +52,10 @@ std::string today() {
 // a new expense month, and after its 17 amounts the decision prompt.
 std::vector<Wait> road() {
   return {
-      {"main menu", "x", today()},
-      {"paging key wait", "34" + std::string(kLookedUpYearTyped) + "\r1\r", "1.00"},
-      {"line input (month code)", "A2222\r23", "Month code"},
-      {"expense decision prompt", "1\r95\r1\r" + std::string(17, '\r'), "S=Save/continue"},
+      {"main menu", {"x"}, today()},
+      {"paging key wait", {"34" + std::string(kLookedUpYearTyped) + "\r1\r"}, "1.00"},
+      {"line input (month code)", {"A2222\r23"}, "Month code"},
+      {"expense decision prompt", {"1\r95\r1\r", std::string(9, '\r'), std::string(8, '\r')}, "S=Save/continue"},
   };
 }
 
@@ -74,7 +76,10 @@ void measureWaits(const std::string& program) {
   const std::string heading = "wait (" + std::to_string(static_cast<int>(seconds)) + " s each)";
   std::printf("%-26s %10s %8s %10s %9s\n", heading.c_str(), "CPU s", "CPU %", "bytes", "wake-ups");
   for (const Wait& wait : road()) {
-    run.type(wait.keys);
+    for (std::size_t group = 0; group < wait.keys.size(); ++group) {
+      if (group > 0) run.settle(kQuiet);
+      run.type(wait.keys[group]);
+    }
     if (!run.waitFor(wait.arrived, kPatience))
       throw std::runtime_error(std::string("the program did not reach the ") + wait.name);
     run.settle(kQuiet);

@@ -70,33 +70,41 @@ std::string Console::inputLine() {
   start.row = std::min(start.row, kLastPrintRow);
   const std::size_t room = static_cast<std::size_t>(kCols - start.col + 1);
   std::string typed;
-  // A run of keys past the end beeps once: a beep lasts a quarter second,
-  // and a paste of thousands of keys must not keep the program busy for
-  // minutes.
-  bool overflowing = false;
+  // A key the line cannot take (an extended key, or one past the end) is
+  // refused with a beep, and a run of them with one: a beep lasts a quarter
+  // second, and a paste of thousands of keys must not keep the program busy
+  // for minutes.
+  bool refusing = false;
+  auto refuse = [&] {
+    if (!refusing) backend_.beep();
+    refusing = true;
+  };
   for (;;) {
     Position caret{start.row, start.col + static_cast<int>(std::min(typed.size(), room - 1))};
     backend_.show(page_, Caret{caret, true});
     Key key = translate(*backend_.readKey(true));
-    if (key.isExtended()) continue;
+    if (key.isExtended()) {
+      refuse();
+      continue;
+    }
     char c = key.plain();
     if (c == kEnter) break;
     if (c == kBackspace || c == 0x7F) {
       if (typed.empty()) continue;
       typed.pop_back();
-      overflowing = false;
+      refusing = false;
       page_.at({start.row, start.col + static_cast<int>(typed.size())}) = Cell{' ', colours_.attribute()};
       continue;
     }
     if (static_cast<unsigned char>(c) < 0x20) continue;  // other control keys do nothing here
     if (typed.size() >= room) {
-      if (!overflowing) backend_.beep();
-      overflowing = true;
+      refuse();
       continue;
     }
     page_.at({start.row, start.col + static_cast<int>(typed.size())}) =
         Cell{static_cast<std::uint8_t>(c), colours_.attribute()};
     typed += c;
+    refusing = false;
   }
   cursor_ = {start.row + 1, 1};
   return typed;

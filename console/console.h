@@ -46,8 +46,9 @@ class Console {
   Key waitKey();
 
   // A line typed at the cursor, echoed in the current colours with
-  // Backspace editing; it never runs past column 80, and the keys that do
-  // not fit are refused with one beep a run.
+  // Backspace editing; it never runs past column 80. Control keys do
+  // nothing; extended keys and the keys that do not fit are refused with
+  // one beep a run.
   std::string inputLine();
   std::string inputText() { return inputLine(); }
   // A single-precision number correctly rounded from the typed decimal; an

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace hb {
 
@@ -13,5 +14,8 @@ char32_t cp437ToUnicode(std::uint8_t code);
 
 // The code whose glyph this is, for typed text and screen sources.
 std::optional<std::uint8_t> unicodeToCp437(char32_t glyph);
+
+// A code point written as UTF-8, for the places that show glyphs as text.
+void appendUtf8(std::string& out, char32_t cp);
 
 }  // namespace hb

@@ -8,7 +8,9 @@
 namespace hb {
 namespace {
 
-constexpr std::string_view kLedgerFull = "   ALL RECORDS IN USE: MONTH NOT SAVED! ";
+// As long as the longest decision prompt it replaces, the expense one, so
+// that it and its blank-out cover all of it.
+constexpr std::string_view kLedgerFull = "    ALL RECORDS IN USE: MONTH NOT SAVED!  ";
 
 class NewEntry {
  public:

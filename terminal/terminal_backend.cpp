@@ -35,10 +35,6 @@
 namespace hb {
 namespace {
 
-// Long enough for an escape sequence to arrive in one piece over ssh, short
-// enough that Esc feels immediate.
-constexpr int kEscapeDelayMs = 25;
-
 // Ctrl-S would stop the terminal's output until Ctrl-Q, so the page would
 // seem to hang; with flow control off both reach the program, which ignores
 // them like the other control keys. Curses keeps the modes for its own
@@ -57,13 +53,10 @@ void setInputModes() {
   nonl();
   passFlowControlKeys();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
   noqiflush();
   // ncurses stops an update half-way when input is waiting; with keys
   // queued while the program was busy the page would stay half drawn.
   typeahead(-1);
-  set_escdelay(kEscapeDelayMs);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
 }
@@ -91,6 +84,7 @@ struct TerminalBackend::State {
   void setUp();
   std::string leaveSequence() const;
   void serviceEvents();
+  void readKeys();
   void sleepFor(std::chrono::nanoseconds duration);
 };
 
@@ -102,8 +96,7 @@ void TerminalBackend::State::setUp() {
 }
 
 std::string TerminalBackend::State::leaveSequence() const {
-  return input.marksOff() + terminfoString("sgr0") + terminfoString("rmkx") + terminfoString("cnorm") +
-         terminfoString("rmcup");
+  return input.marksOff() + terminfoString("sgr0") + terminfoString("cnorm") + terminfoString("rmcup");
 }
 
 void TerminalBackend::State::serviceEvents() {
@@ -112,18 +105,28 @@ void TerminalBackend::State::serviceEvents() {
   if (const int signo = terminal_signals::termination()) throw Interrupted{signo};
 }
 
+// What the terminal has sent goes into the type-ahead; a terminal that has
+// hung up ends the program as its SIGHUP would.
+void TerminalBackend::State::readKeys() {
+  input.read();
+  if (input.gone()) throw Interrupted{SIGHUP};
+}
+
+// Keys typed meanwhile are read as they come, so that the type-ahead sees
+// them when they were typed.
 void TerminalBackend::State::sleepFor(std::chrono::nanoseconds duration) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + duration;
   for (;;) {
     serviceEvents();
+    readKeys();
     const auto left = deadline - Clock::now();
     if (left <= std::chrono::nanoseconds::zero()) return;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
     const timespec timeout{static_cast<time_t>(seconds.count()),
                            static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-    pollfd wake{terminal_signals::wakeFd(), POLLIN, 0};
-    ppoll(&wake, 1, &timeout, nullptr);
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
+    ppoll(fds, 2, &timeout, nullptr);
   }
 }
 
@@ -180,16 +183,16 @@ std::optional<Key> TerminalBackend::readKey(bool wait) {
   if (!s.active) throw std::logic_error("the terminal has been restored");
   for (;;) {
     s.serviceEvents();
-    s.input.drain();
+    s.input.read();
     if (auto key = s.input.next()) return key;
+    if (s.input.gone()) throw Interrupted{SIGHUP};  // once the keys it sent are read
     if (!wait) return std::nullopt;
-    // Blocks until a key or a signal: an idle program wakes for nothing.
+    // Blocks until a key or a signal, or until a lone Esc is known to be
+    // one: an idle program wakes for nothing.
+    const auto escape = s.input.untilEscapeExpires();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      s.input.drain();
-      if (s.input.empty()) throw Interrupted{SIGHUP};  // the terminal went away
-    }
+    if (poll(fds, 2, escape ? static_cast<int>(escape->count()) : -1) < 0 && errno != EINTR)
+      throw std::system_error(errno, std::generic_category(), "poll");
   }
 }
 

@@ -2,7 +2,11 @@
 #include "terminal/terminal_input.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -11,54 +15,72 @@
 namespace hb {
 namespace {
 
-// Key codes past curses' own for the terminal's paste marks.
-constexpr int kPasteBegins = KEY_MAX + 1;
-constexpr int kPasteEnds = KEY_MAX + 2;
+// How long the rest of a sequence may take after its Esc: a terminal sends
+// a key's sequence in one write, and a link that splits it delivers the
+// rest within a few milliseconds, while no one types Esc and a key this
+// close together.
+constexpr std::chrono::milliseconds kEscapeDelay{50};
 
-std::optional<Key> functionKey(wint_t code) {
-  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10)))
-    return Key::extended(static_cast<char>(scan::kF1 + (code - KEY_F(1))));
-  switch (code) {
-    case KEY_LEFT: return Key::extended(scan::kLeft);
-    case KEY_RIGHT: return Key::extended(scan::kRight);
-    case KEY_UP: return Key::extended(scan::kUp);
-    case KEY_DOWN: return Key::extended(scan::kDown);
-    case KEY_HOME: case KEY_A1: return Key::extended(scan::kHome);
-    case KEY_END: case KEY_C1: return Key::extended(scan::kEnd);
-    case KEY_PPAGE: case KEY_A3: return Key::extended(scan::kPageUp);
-    case KEY_NPAGE: case KEY_C3: return Key::extended(scan::kPageDown);
-    case KEY_IC: return Key::extended(scan::kInsert);
-    case KEY_DC: return Key::extended(scan::kDelete);
-    case KEY_ENTER: return Key::character(kEnter);
-    case KEY_BACKSPACE: return Key::character(kBackspace);
-    default: return std::nullopt;  // KEY_RESIZE among them: SIGWINCH does that work
-  }
-}
+// One read takes what a pseudo-terminal holds at a time; a storm is read
+// a buffer at a time, the waits going round for the rest.
+constexpr std::size_t kReadSize = 4096;
 
 }  // namespace
 
 void TerminalInput::start() {
-  const std::string begins = terminfoString("PS");
-  const std::string ends = terminfoString("PE");
   const std::string on = terminfoString("BE");
-  if (begins.empty() || ends.empty() || on.empty()) return;
-  define_key(begins.c_str(), kPasteBegins);
-  define_key(ends.c_str(), kPasteEnds);
   marksOff_ = terminfoString("BD");
+  if (on.empty() || marksOff_.empty()) {
+    marksOff_.clear();
+    return;
+  }
   std::fputs(on.c_str(), stdout);
   std::fflush(stdout);
 }
 
-void TerminalInput::drain() {
-  wint_t ch = 0;
-  for (int status; (status = wget_wch(stdscr, &ch)) != ERR;) {
-    std::optional<Key> key;
-    if (status != KEY_CODE_YES) key = characterKey(static_cast<char32_t>(ch));
-    else if (ch == kPasteBegins) typeAhead_.pasteBegins();
-    else if (ch == kPasteEnds) typeAhead_.pasteEnds();
-    else key = functionKey(ch);
-    // A paste past the type-ahead gets one bell, as the PC gave.
-    if (key && typeAhead_.take(std::move(*key))) ::beep();
+void TerminalInput::read() {
+  const Clock::time_point now = Clock::now();
+  expireHeld(now);
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&ready, 1, 0) <= 0) return;
+  if ((ready.revents & POLLIN) != 0) {
+    char bytes[kReadSize];
+    const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      decoder_.feed({bytes, static_cast<std::size_t>(n)});
+      takeDecoded(now);
+      // The delay runs from the last byte of what is held.
+      if (decoder_.holding()) heldSince_ = now;
+      else heldSince_.reset();
+      return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  }
+  gone_ = true;  // end of file, an error, or a hang-up
+}
+
+std::optional<std::chrono::milliseconds> TerminalInput::untilEscapeExpires() const {
+  if (!heldSince_) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*heldSince_ + kEscapeDelay - Clock::now());
+  return std::max(left, std::chrono::milliseconds::zero());
+}
+
+void TerminalInput::expireHeld(Clock::time_point now) {
+  if (!heldSince_ || now - *heldSince_ < kEscapeDelay) return;
+  heldSince_.reset();
+  decoder_.expire();
+  takeDecoded(now);
+}
+
+void TerminalInput::takeDecoded(Clock::time_point now) {
+  while (std::optional<Decoded> decoded = decoder_.next()) {
+    bool bell = false;
+    if (Key* key = std::get_if<Key>(&*decoded)) bell = typeAhead_.take(std::move(*key), now);
+    else if (std::get<PasteMark>(*decoded) == PasteMark::Begins) typeAhead_.pasteBegins();
+    else bell = typeAhead_.pasteEnds();
+    // A key the type-ahead has no room for gets the bell at once, as the
+    // PC's keyboard gave it, without the wait of the program's beep.
+    if (bell) ::beep();
   }
 }
 

@@ -1,33 +1,49 @@
-// The keys of the terminal, read through curses: the function keys by the
-// codes curses decodes the terminal's sequences into, the characters, and
-// the paste marks of the terminals that can bracket a paste (terminfo BE
-// and BD turn them on and off, PS and PE are the marks). Curses must be
-// running while one lives.
+// The keys of the terminal, read from standard input as it sends them and
+// decoded by terminal_sequences, not by curses, so that every sequence is
+// one key. The paste marks are turned on where the terminal can mark its
+// pastes (terminfo BE and BD turn them on and off). Keys go into the
+// type-ahead the moment they are read; the waits read them too, so a key
+// typed while the program beeps arrives when it was typed, and a storm of
+// keys is dropped as it comes. Curses must be running while one lives:
+// the bell is curses'.
 //
-//   TerminalInput::start        asks the terminal to mark its pastes
-//   TerminalInput::drain        reads every key waiting, without blocking
-//   TerminalInput::next         the oldest key read
-//   TerminalInput::marksOff     what turns the paste marks off again
+//   TerminalInput::start               asks the terminal to mark its pastes
+//   TerminalInput::read                reads what has come, without waiting
+//   TerminalInput::next                the oldest key waiting
+//   TerminalInput::untilEscapeExpires  how long a held Esc may still wait
+//   TerminalInput::gone                the terminal has hung up
+//   TerminalInput::marksOff            what turns the paste marks off again
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "console/key.h"
-#include "terminal/terminal_keys.h"
+#include "terminal/terminal_sequences.h"
+#include "terminal/terminal_type_ahead.h"
 
 namespace hb {
 
 class TerminalInput {
  public:
+  using Clock = std::chrono::steady_clock;
+
   void start();
-  void drain();
+  void read();
   std::optional<Key> next() { return typeAhead_.next(); }
-  bool empty() const { return typeAhead_.empty(); }
+  std::optional<std::chrono::milliseconds> untilEscapeExpires() const;
+  bool gone() const { return gone_; }
   const std::string& marksOff() const { return marksOff_; }
 
  private:
+  void expireHeld(Clock::time_point now);
+  void takeDecoded(Clock::time_point now);
+
+  KeyDecoder decoder_;
   TypeAhead typeAhead_;
+  std::optional<Clock::time_point> heldSince_;
+  bool gone_ = false;
   std::string marksOff_;
 };
 

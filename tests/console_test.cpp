@@ -121,15 +121,16 @@ TEST_F(ConsoleTest, LineInputEchoesInTheCurrentColoursAndEditsWithBackspace) {
   EXPECT_EQ(coloursAt(console.page(), {5, 28}), (Colours{0, 7}));
 }
 
-TEST_F(ConsoleTest, LineInputStopsAtColumn80AndIgnoresControlAndExtendedKeys) {
+TEST_F(ConsoleTest, LineInputStopsAtColumn80IgnoresControlKeysAndRefusesExtendedOnes) {
   console.putCursor(7, 76);
   keys.type("AB\x01");
   keys.press(Key::extended(scan::kLeft));
+  keys.press(Key::extended(scan::kRight));
   keys.type("CDEFG\bXYZ\r");
   EXPECT_EQ(console.inputLine(), "ABCDX");
   EXPECT_EQ(text({7, 76}, 5), "ABCDX");
   EXPECT_EQ(text({8, 1}, 3), "   ");
-  EXPECT_EQ(keys.beeps(), 2u);  // one for F and G, one for Y and Z
+  EXPECT_EQ(keys.beeps(), 3u);  // one for the two arrows, one for F and G, one for Y and Z
 }
 
 TEST_F(ConsoleTest, LineInputAfterAPrintThatFilledRow23StaysOnIt) {

@@ -337,19 +337,6 @@ class FullIncomeLedgerTest : public IncomeTest {
   void SetUp() override { writeIncome(std::vector<StoredMonth>(10000, {2001, "MAY      ", {1, 2, 3}, 6})); }
 };
 
-TEST_F(FullIncomeLedgerTest, ASaveWritesNothingAndSaysTheMonthWasNotSaved) {
-  const auto before = readBytes(file("INCOME.REC"));
-  typeNewMonth("1", "95");
-  typeAmounts({"1", "2", "3"});
-  keys.type("S");
-  keys.then([&] {
-    EXPECT_EQ(flashed(kMessage, 40).back(), "   ALL RECORDS IN USE: MONTH NOT SAVED! ");
-    EXPECT_EQ(screenName(), "VELM.002");
-  });
-  EXPECT_FALSE(runProgram());
-  EXPECT_EQ(readBytes(file("INCOME.REC")), before);
-}
-
 TEST_F(FullIncomeLedgerTest, ALookUpPastRecord10000ShowsNothingAndRefusesA) {
   typeLookup("95");
   keys.type("A");

@@ -1,5 +1,6 @@
 // What the two ledgers do alike on the headless console, one test over both:
-// the decision prompt's refusal of other keys, and paging through a year.
+// the decision prompt's refusal of other keys, paging through a year, and a
+// save into a ledger with no free record.
 // Each ledger's texts and blank counts are written out here, so that a wrong
 // row in its form tables fails.
 #include <gtest/gtest.h>
@@ -114,6 +115,24 @@ TEST_P(BothLedgers, PagesThroughTheYearAndTurnsAtBothEnds) {
     EXPECT_EQ(flashed(kMessage, 29).back(), c.wrongPagingKey);
   });
   EXPECT_FALSE(runProgram());
+}
+
+// Records 1 to 10000 all in use: the message covers the whole of the
+// decision prompt it replaces, the expense one two cells longer than the
+// income one.
+TEST_P(BothLedgers, AFullLedgerSavesNothingAndSaysSoOverTheWholePrompt) {
+  const LedgerCase& c = GetParam();
+  writeRecords(std::vector<StoredMonth>(10000, month(2001, "MAY      ", 1, 1)));
+  const auto before = test::readBytes(ledgerFile());
+  typeNewMonth(c.mainMenuKey, "1", "95");
+  typeEnters(static_cast<int>(ledger().fields.size()));
+  keys.type("S");
+  keys.then([&] {
+    EXPECT_EQ(flashed(kMessage, 42).back(), "    ALL RECORDS IN USE: MONTH NOT SAVED!  ");
+    EXPECT_EQ(screenName(), "VELM.002");
+  });
+  EXPECT_FALSE(runProgram());
+  EXPECT_EQ(test::readBytes(ledgerFile()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

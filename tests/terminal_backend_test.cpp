@@ -1,6 +1,6 @@
 // The terminal backend on a pseudo-terminal that the test plays the terminal
-// of: the sequences an xterm sends as the keys the PC reported, a marked
-// paste cut, a page drawn and redrawn, the terminals it refuses, and every
+// of: the sequences an xterm sends as the keys the PC reported, the escape
+// delay, storms and pastes too big for the type-ahead, a page drawn and redrawn, the terminals it refuses, and every
 // way out, each giving the terminal back. Standard input and output are the
 // pseudo-terminal while a test runs, so the tests collect what they see and
 // check it afterwards.
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -25,9 +26,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "terminal/terminal_backend.h"
+#include "terminal/terminal_keys.h"
 #include "tests/support/table_test.h"
 
 namespace hb {
@@ -101,6 +104,13 @@ class PseudoTerminal {
     }
   }
 
+  // Bytes typed that the program has not read yet.
+  int unread() const {
+    int count = 0;
+    ::ioctl(slave_, FIONREAD, &count);
+    return count;
+  }
+
   termios modes() const {
     termios t{};
     ::tcgetattr(slave_, &t);
@@ -159,40 +169,67 @@ Key chr(char c) { return Key::character(c); }
 TEST(TerminalBackendKeys, AnXtermsSequencesArriveAsThePcKeyboardReportsThem) {
   using namespace scan;
   const std::initializer_list<test::TestCase<std::string, std::vector<Key>>> typed = {
-      {"\x1bOD\x1bOC\x1bOA\x1bOB", {ext(kLeft), ext(kRight), ext(kUp), ext(kDown)}},
-      {"\x1bOH\x1bOF\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
+      {"\x1bOD\x1b[C\x1bOA\x1b[B", {ext(kLeft), ext(kRight), ext(kUp), ext(kDown)}},
+      {"\x1bOH\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
        {ext(kHome), ext(kEnd), ext(kPageUp), ext(kPageDown), ext(kInsert), ext(kDelete)}},
-      {"\x1bOw\x1bOq\x1bOy\x1bOs", {ext(kHome), ext(kEnd), ext(kPageUp), ext(kPageDown)}},  // the keypad's
-      {"\x1bOP\x1bOQ\x1b[21~", {ext(kF1), ext(kF1 + 1), ext(kF1 + 9)}},
-      {"\r\n\x1bOM", {chr(kEnter), chr(kEnter), chr(kEnter)}},
-      {"\x7f\x08\t", {chr(kBackspace), chr(kBackspace), chr('\t')}},
-      {"a\xc3\xa9\xc2\xbd\xe2\x95\xac\xe2\x82\xac", {chr('a'), chr('\x82'), chr('\xAB'), chr('\xCE')}},  // € dropped
+      {"\x1bOw\x1bOq\x1bOM", {chr('7'), chr('1'), chr(kEnter)}},  // the keypad in application mode
+      {"\x1bOP\x1bOQ\x1b[21~\x1b[23~\x1b[1;2P", {ext(kF1), ext(kF1 + 1), ext(kF1 + 9), ext(0x85), ext(0x54)}},
+      {"\x1b" "1\x1b[1;5D", {ext(0x78), ext(0x73)}},  // Alt-1, Ctrl-Left
+      {"\r\n\x7f\x08\t", {chr(kEnter), chr(kEnter), chr(kBackspace), chr(kBackspace), chr('\t')}},
+      {"a\xc3\xa9\xc2\xbd\xe2\x95\xac\xe2\x82\xac\x1b[99~",
+       {chr('a'), chr('\x82'), chr('\xAB'), chr('\xCE'), kUnnamedKey, kUnnamedKey}},
       {"\x13\x11", {chr('\x13'), chr('\x11')}},  // Ctrl-S and Ctrl-Q: flow control is off
-      {"\x1b", {chr('\x1b')}},
   };
   std::map<std::string, std::vector<Key>> read;
+  Key escape, afterEscape;
   {
     PseudoTerminal pty;
     TerminalBackend terminal(SoundMode::Bell);
     for (const auto& row : typed) read[row.in] = keysRead(terminal, pty, row.in);
+    // Esc with nothing after it is the Esc key once the escape delay is
+    // over; what comes later is a key of its own.
+    pty.type("\x1b");
+    escape = *terminal.readKey(true);
+    pty.type("1");
+    afterEscape = *terminal.readKey(true);
   }
   expectResultMatches(typed, [&](const std::string& bytes) { return read.at(bytes); });
+  EXPECT_EQ(escape, chr('\x1b'));
+  EXPECT_EQ(afterEscape, chr('1'));
 }
 
-TEST(TerminalBackendKeys, AMarkedPasteIsCutToFifteenKeysWithOneBell) {
-  std::vector<Key> pasted, typedAfter;
-  std::string sent;
+// Keys are read in the waits too: a storm typed during a beep gets its bell
+// while the beep sounds.
+TEST(TerminalBackendKeys, TheTypeAheadDropsStormsAndPastesTooBigWithOneBell) {
+  std::vector<Key> bigPaste, paste, afterStorm;
+  std::string ofPastes, ofBeepAndStorm, sent;
+  int unread = -1;
   {
     PseudoTerminal pty;
     TerminalBackend terminal(SoundMode::Bell);
-    pasted = keysRead(terminal, pty, "\x1b[200~" + std::string(1000, '9') + "\x1b[201~");
-    typedAfter = keysRead(terminal, pty, std::string(20, '8'));
+    bigPaste = keysRead(terminal, pty, "\x1b[200~" + std::string(1000, '9') + "\x1b[201~");
+    // Fifteen fill the type-ahead: the row's end would be one too many.
+    pty.type("\x1b[200~" + std::string(15, '9') + "\x1b[201~");
+    for (int i = 0; i < 15; ++i) paste.push_back(*terminal.readKey(true));
+    ofPastes = pty.received();
+    pty.type(std::string(1000, '8'));
+    terminal.beep();
+    ofBeepAndStorm = pty.received();
+    unread = pty.unread();
+    // Longer than the quiet that ends a storm.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    afterStorm = keysRead(terminal, pty, "x");
     terminal.restore();
     sent = pty.received();
   }
-  EXPECT_EQ(pasted, std::vector<Key>(15, chr('9')));
-  EXPECT_EQ(typedAfter, std::vector<Key>(20, chr('8')));
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
+  EXPECT_EQ(bigPaste, std::vector<Key>{});
+  EXPECT_EQ(paste, std::vector<Key>(15, chr('9')));
+  auto bells = [](const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\a'); };
+  EXPECT_EQ(bells(ofPastes), 1);
+  EXPECT_EQ(bells(ofBeepAndStorm), 2);
+  EXPECT_EQ(unread, 0) << "the beep read the storm";
+  EXPECT_EQ(afterStorm, std::vector<Key>{chr('x')});
+  EXPECT_EQ(bells(sent), 0);
 }
 
 // What showing a page sends once the terminal shows it: nothing for the

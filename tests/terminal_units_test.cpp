@@ -1,11 +1,10 @@
 // The terminal backend's decisions that need no terminal: colours and styles
 // at each depth, the glyphs that stand in without UTF-8, the colour pairs
-// and their reclaim, the character keys and the paste cut, where the page
-// goes and which cells are sent, and the padding of terminfo strings.
+// and their reclaim, where the page goes and which cells are sent, and the
+// padding of terminfo strings. The keys are in terminal_keys_test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -13,7 +12,6 @@
 
 #include "terminal/terminal_colours.h"
 #include "terminal/terminal_glyphs.h"
-#include "terminal/terminal_keys.h"
 #include "terminal/terminal_layout.h"
 #include "terminal/terminal_pairs.h"
 #include "terminal/terminal_type.h"
@@ -152,52 +150,6 @@ TEST(TerminalPairs, AreGivenOutAsNeededAndTakenBackWhenTheyRunOut) {
         std::vector<PairChoice> choices;
         for (auto [fg, bg] : requests.combinations) choices.push_back(pairs.pairFor(fg, bg, showing));
         return choices;
-      });
-}
-
-TEST(TerminalKeys, TypedCharactersAsThePcKeyboardReportsThem) {
-  const Key enter = Key::character(kEnter), backspace = Key::character(kBackspace);
-  expectResultMatches<char32_t, std::optional<Key>>(
-      {{U'\r', enter},
-       {U'\n', enter},
-       {0x08, backspace},
-       {0x7F, backspace},
-       {U'\t', Key::character('\t')},
-       {0x13, Key::character('\x13')},  // Ctrl-S, a key like the others
-       {U'a', Key::character('a')},
-       {U'é', Key::character('\x82')},
-       {U'½', Key::character('\xAB')},
-       {U'╬', Key::character('\xCE')},
-       {U'☺', Key::character('\x01')},
-       {U'€', std::nullopt}},  // no code page 437 code
-      characterKey);
-}
-
-// Keys and paste marks as the terminal sends them: '[' begins a paste and
-// ']' ends it. What the program reads, and how many bells ring.
-TEST(TerminalKeys, AMarkedPasteIsCutToTheTypeAheadWithOneBell) {
-  const std::string fifteen(15, '9'), twenty(20, '9');
-  using Read = std::pair<std::string, int>;
-  expectResultMatches<std::string, Read>(
-      {
-          {twenty, {twenty, 0}},  // typed, not pasted: every key kept
-          {"[" + fifteen + "]", {fifteen, 0}},
-          {"[" + fifteen + "9]", {fifteen, 1}},
-          {"[" + std::string(5000, '9') + "]", {fifteen, 1}},
-          {"abc[" + twenty + "]xyz", {"abc" + fifteen + "xyz", 1}},
-          {"[" + twenty + "][" + twenty + "]", {fifteen + fifteen, 2}},
-      },
-      [](const std::string& sent) {
-        TypeAhead typeAhead;
-        int bells = 0;
-        for (char c : sent) {
-          if (c == '[') typeAhead.pasteBegins();
-          else if (c == ']') typeAhead.pasteEnds();
-          else bells += typeAhead.take(Key::character(c)) ? 1 : 0;
-        }
-        std::string read;
-        while (auto key = typeAhead.next()) read += key->plain();
-        return Read{read, bells};
       });
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
@@ -31,13 +34,28 @@ std::string today() {
 
 bool Homebooks::startAtMainMenu() {
   start();
-  type("x");  // waits while the opening screens sound, then leaves them
+  step([&] { type("x"); });  // waits while the opening screens sound, then leaves them
   return atMainMenu();
 }
 
+bool Homebooks::startAtFirstIncomeAmount() {
+  if (!startAtMainMenu()) return false;
+  openNewMonth(kIncome, "1", "95");
+  return expectText("JANUARY   1995", 3, 29);
+}
+
+void Homebooks::step(const std::function<void()>& send) {
+  const long long before = bytesRead();
+  send();
+  const bool taken = waitUntil([&] { return ended() || (bytesRead() > before && waitsForAKey()); });
+  EXPECT_TRUE(taken) << "the program never took the keys and waited for more\n" << dump();
+}
+
 void Homebooks::typeLine(std::string_view text) {
-  if (!text.empty()) type(text);
-  press({"Enter"});
+  step([&] {
+    if (!text.empty()) type(text);
+    press({"Enter"});
+  });
 }
 
 void Homebooks::typeLines(std::initializer_list<std::string_view> lines) {
@@ -45,17 +63,21 @@ void Homebooks::typeLines(std::initializer_list<std::string_view> lines) {
 }
 
 void Homebooks::openNewMonth(const LedgerScreens& ledger, std::string_view code, std::string_view year) {
-  type(std::string(ledger.mainMenuKey) + "3");
+  step([&] { type(std::string(ledger.mainMenuKey) + "3"); });
   typeLines({code, year});
-  type("1");         // the heading choice
-  press({"Enter"});  // the confirm field
+  step([&] {
+    type("1");         // the heading choice
+    press({"Enter"});  // the confirm field
+  });
 }
 
 void Homebooks::openLookup(const LedgerScreens& ledger, std::string_view year) {
-  type(std::string(ledger.mainMenuKey) + "4");
+  step([&] { type(std::string(ledger.mainMenuKey) + "4"); });
   typeLine(year);
-  type("1");
-  press({"Enter"});
+  step([&] {
+    type("1");
+    press({"Enter"});
+  });
 }
 
 bool Homebooks::expectText(std::string_view text, int row, int col) {
@@ -81,6 +103,46 @@ bool Homebooks::expectRecords(const LedgerScreens& ledger, const std::vector<Sto
                 << " expected; the first difference is at byte " << (differ.first - actual.begin()) << "\n"
                 << dump();
   return false;
+}
+
+namespace {
+
+// A file of /proc/PID, empty once the program has ended.
+std::string procFile(int pid, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// The number after a field's name in a /proc status file ("rchar: 6976").
+long long procField(const std::string& text, std::string_view name) {
+  const std::size_t at = text.find(name);
+  return at == std::string::npos ? 0 : std::atoll(text.c_str() + at + name.size());
+}
+
+}  // namespace
+
+long long Homebooks::bytesRead() const { return procField(procFile(pid(), "io"), "rchar:"); }
+
+long long Homebooks::residentKiB() const { return procField(procFile(pid(), "status"), "VmRSS:"); }
+
+// Waiting for a key with nothing to read is the one wait that polls with no
+// time limit: /proc shows poll (system call 7) with a timeout of -1. The
+// beeps, tones and flash messages poll with one, and a key held in
+// type-ahead is read without a wait.
+bool Homebooks::waitsForAKey() const {
+  std::istringstream call(procFile(pid(), "syscall"));
+  std::string number, fds, count, timeout;
+  call >> number >> fds >> count >> timeout;
+  return number == "7" && (std::stoull(timeout, nullptr, 16) & 0xFFFFFFFFu) == 0xFFFFFFFFu;
+}
+
+// Gone, or a zombie its parent has not yet waited for.
+bool Homebooks::ended() const {
+  const std::string stat = procFile(pid(), "stat");
+  const std::size_t name = stat.rfind(')');
+  return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
 }
 
 void Homebooks::expectLeftCleanly(int status) {

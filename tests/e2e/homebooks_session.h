@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -56,7 +57,18 @@ class Homebooks : public TmuxSession {
   // failure reported, if the main menu never shows.
   bool startAtMainMenu();
   bool atMainMenu() { return expectText(today(), kMenuDate.at); }
+  // Starts the program and opens a new income month of January 1995 at its
+  // first amount; false, with a failure reported, if the form never shows.
+  bool startAtFirstIncomeAmount();
 
+  // Sends keys as a user who waits for each step to be taken before the
+  // next: then waits until the program has read them and waits for a key
+  // with none left over, or has ended. The program keeps only 15 keys
+  // typed ahead, as the PC did, so a test that types on while the program
+  // chirps would see the rest dropped. A step waits out the beeps and flash
+  // messages its keys bring: a test that looks at a flash types without one.
+  void step(const std::function<void()>& send);
+  // The text and Enter, as one step.
   void typeLine(std::string_view text);
   void typeLines(std::initializer_list<std::string_view> lines);
   // From the main menu to the first amount field of a new month.
@@ -78,6 +90,14 @@ class Homebooks : public TmuxSession {
   // The program has ended with the status and given the terminal back: its
   // modes as before, the cursor visible, the normal screen.
   void expectLeftCleanly(int status);
+
+  // What the kernel shows of the running program: the bytes it has read
+  // from files and the terminal so far, and its resident memory in KiB.
+  long long bytesRead() const;
+  long long residentKiB() const;
+  // Blocked waiting for a key with no key left to read.
+  bool waitsForAKey() const;
+  bool ended() const;
 };
 
 }  // namespace hb::e2e

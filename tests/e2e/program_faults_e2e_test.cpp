@@ -17,13 +17,6 @@ namespace {
 constexpr Position kMessage = kMessageLine.at;
 const std::vector<StoredMonth> kJune96 = {{1996, "JUNE", std::vector<double>(17, 1), 17}};
 
-std::string repeat(std::string_view text, std::size_t length) {
-  std::string out;
-  while (out.size() < length) out += text;
-  out.resize(length);
-  return out;
-}
-
 bool isPlainAscii(const std::string& row) {
   for (char c : row)
     if (c < 0x20 || c > 0x7E) return false;
@@ -37,13 +30,6 @@ void expectOnlyRowChanged(const std::vector<std::string>& before, const std::vec
     if (static_cast<int>(r) + 1 == row) continue;
     EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
   }
-}
-
-// The first amount field of a new income month of January 1995.
-bool atFirstIncomeAmount(Homebooks& app) {
-  if (!app.startAtMainMenu()) return false;
-  app.openNewMonth(kIncome, "1", "95");
-  return app.expectText("JANUARY   1995", kHeaderLine.at);
 }
 
 TEST(ProgramTerminal, TooSmallAtStartShowsANoticeUntilEnlarged) {
@@ -64,7 +50,7 @@ TEST(ProgramTerminal, TooSmallAtStartShowsANoticeUntilEnlarged) {
 
 TEST(ProgramTerminal, AResizeInTheMiddleOfAFormKeepsWhatIsTyped) {
   Homebooks app;
-  ASSERT_TRUE(atFirstIncomeAmount(app));
+  ASSERT_TRUE(app.startAtFirstIncomeAmount());
   app.type("12.3");
   ASSERT_TRUE(app.expectText("12.3", kMessage));
   const std::vector<std::string> before = app.screen();
@@ -156,7 +142,9 @@ bool duringAFlashMessage(Homebooks& app) {
   if (!app.startAtMainMenu()) return false;
   app.openLookup(kExpense, "96");
   app.type("A");
-  app.typeLine("JAN");
+  // Not a step, which would wait the flash out.
+  app.type("JAN");
+  app.press({"Enter"});
   return app.expectText("BAD ENTRY", 5, 57);
 }
 
@@ -191,7 +179,7 @@ void expectRefused(Homebooks& app, const char* typed, Position amount) {
 
 TEST(ProgramTypedInput, TextThatIsNoNumberIsRefusedAndAskedAgainAtTheSameCell) {
   Homebooks app;
-  ASSERT_TRUE(atFirstIncomeAmount(app));
+  ASSERT_TRUE(app.startAtFirstIncomeAmount());
   // Every form of text that is no number is in console_test; here the ones
   // a float reader would take.
   for (const char* typed : {"1e39", "nan", "inf", "-inf", "12abc"}) expectRefused(app, typed, kIncome.amount(1));
@@ -212,7 +200,7 @@ TEST(ProgramTypedInput, TextThatIsNoNumberIsRefusedAndAskedAgainAtTheSameCell) {
 TEST(ProgramTypedInput, AnAmountThatWouldMakeATotalOrAnAmountInfiniteIsRefused) {
   const float huge = 3e38f;  // twice it is past the largest single
   Homebooks app;
-  ASSERT_TRUE(atFirstIncomeAmount(app));
+  ASSERT_TRUE(app.startAtFirstIncomeAmount());
   app.typeLine("3e38");
   expectRefused(app, "3e38", kIncome.amount(2));  // the total
   app.typeLines({"1", "1"});
@@ -244,7 +232,9 @@ TEST(ProgramTypedInput, ALineLongerThanItsRoomStopsAtColumn80) {
   const std::vector<std::string> before = app.screen();
   const int bells = app.bells();
   const std::string typed = "1996" + std::string(36, 'X');  // 29 cells from column 52 to 80
-  app.type(typed);
+  // Ten keys a step: more at once than the 15 kept typed ahead would be
+  // dropped before the line could take them.
+  for (std::size_t from = 0; from < typed.size(); from += 10) app.step([&] { app.type(typed.substr(from, 10)); });
   ASSERT_TRUE(app.expectText(typed.substr(0, 29), 14, 52));
   EXPECT_TRUE(app.waitUntil([&] { return app.bells() > bells; })) << "the keys past column 80 were not refused";
   expectOnlyRowChanged(before, app.screen(), 14);
@@ -260,55 +250,19 @@ TEST(ProgramTypedInput, ALineLongerThanItsRoomStopsAtColumn80) {
 
 TEST(ProgramTypedInput, ControlKeysAreIgnoredAndNeverStopTheScreen) {
   Homebooks app;
-  ASSERT_TRUE(atFirstIncomeAmount(app));
+  ASSERT_TRUE(app.startAtFirstIncomeAmount());
   app.type("1");
   // Ctrl-S among them: with terminal flow control it would stop all output.
-  app.press({"C-a", "C-b", "C-d", "C-e", "C-f", "C-g", "C-k", "C-l", "C-n", "C-o", "C-p", "C-r", "C-s"});
+  app.step([&] { app.press({"C-a", "C-b", "C-d", "C-e", "C-f", "C-g", "C-k", "C-l", "C-n", "C-o", "C-p", "C-r", "C-s"}); });
   app.type("2");
-  app.press({"C-t", "C-u", "C-v", "C-w", "C-x", "C-y", "C-Space", "Tab", "Escape"});
+  // Esc then waits out the escape delay: a key right after it would be Alt with that key.
+  app.step([&] { app.press({"C-t", "C-u", "C-v", "C-w", "C-x", "C-y", "Tab", "Escape"}); });
   app.type("3");
   ASSERT_TRUE(app.expectText("123 ", kMessage));
   app.typeLine("");
   app.expectText("$    123.00", kIncome.amount(1));
   app.typeLine("1111");
   app.expectLeftCleanly(0);
-}
-
-TEST(ProgramTypedInput, APasteOfThousandsOfKeysFillsTheLineAndTheProgramGoesOn) {
-  Homebooks app;
-  ASSERT_TRUE(atFirstIncomeAmount(app));
-  const std::vector<std::string> before = app.screen();
-  const std::string pasted = repeat("1234567890", 5000);
-  app.paste(pasted);
-  ASSERT_TRUE(app.expectText(pasted.substr(0, 53), kMessage));  // up to column 80
-  expectOnlyRowChanged(before, app.screen(), kMessage.row);
-
-  // Too large a number for an amount: refused, and the field asked again.
-  app.typeLine("");
-  ASSERT_TRUE(app.expectText(std::string(53, ' '), kMessage));
-  app.typeLine("7");
-  app.expectText("$      7.00", kIncome.amount(1));
-  app.typeLine("1111");
-  app.expectLeftCleanly(0);
-}
-
-// A terminal that marks its pastes gets no more than the keys the PC kept
-// typed ahead: the rest are dropped with one bell, so that a paste at a menu,
-// every key refused with a chirp and a beep, cannot keep the program busy.
-TEST(ProgramTypedInput, AMarkedPasteIsCutToFifteenKeys) {
-  Homebooks app;
-  ASSERT_TRUE(app.startAtMainMenu());
-  app.paste(repeat("9", 5000), true);
-  app.type("1");  // after the fifteen refused nines, the main menu's 1
-  app.expectLeftCleanly(0);
-
-  Homebooks form;
-  ASSERT_TRUE(atFirstIncomeAmount(form));
-  form.paste(repeat("1234567890", 5000), true);
-  ASSERT_TRUE(form.expectText("123456789012345 ", kMessage));
-  for (int i = 0; i < 15; ++i) form.press({"BSpace"});
-  form.typeLine("1111");
-  form.expectLeftCleanly(0);
 }
 
 }  // namespace

@@ -91,6 +91,15 @@ TEST_P(WaitingForTheLock, SaysSoAndASignalEndsTheProgramAtOnceWritingNothing) {
   EXPECT_FALSE(std::filesystem::exists(app.directory() / "INCOME.JNL"));
 }
 
+// As openLookup, but its last keys are only sent, not waited on as a step:
+// the search they start then waits for the lock, asking for no key.
+void openLookupIntoTheLock(Homebooks& app, const LedgerScreens& ledger, std::string_view year) {
+  app.step([&] { app.type(std::string(ledger.mainMenuKey) + "4"); });
+  app.typeLine(year);
+  app.type("1");
+  app.press({"Enter"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Places, WaitingForTheLock,
     testing::Values(
@@ -107,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         LockedCase{"CtrlCOpeningALookUp",
                    [](Homebooks& app, HeldLock& lock) {
                      if (!lock.take() || !app.startAtMainMenu()) return false;
-                     app.openLookup(kIncome, "96");
+                     openLookupIntoTheLock(app, kIncome, "96");
                      return true;
                    },
                    [](Homebooks& app) { app.press({"C-c"}); }, SIGINT},
@@ -131,7 +140,7 @@ TEST(ProgramFiles, ASaveGoesOnOnceTheOtherProgramLetsTheLockGo) {
   HeldLock lock(app.directory() / "INCOME.REC");
   ASSERT_TRUE(lock.take());
   ASSERT_TRUE(app.startAtMainMenu());
-  app.openLookup(kIncome, "96");
+  openLookupIntoTheLock(app, kIncome, "96");
   ASSERT_TRUE(app.expectText(kIncomeInUse, kInUseAt));
   const std::vector<std::string> waiting = app.screen();
   lock.release();

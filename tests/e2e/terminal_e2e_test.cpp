@@ -19,16 +19,7 @@ namespace fs = std::filesystem;
 
 std::string utf8(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  appendUtf8(out, c);
   return out;
 }
 
@@ -164,17 +155,27 @@ TEST(TerminalKeys, ArriveAsThePcKeyboardReportsThem) {
   const std::vector<Typed> typed = {
       {{"Left", "Right", "Up", "Down"}, false, {"00 4b", "00 4d", "00 48", "00 50"}},
       {{"Home", "End", "PPage", "NPage", "IC", "DC"}, false, {"00 47", "00 4f", "00 49", "00 51", "00 52", "00 53"}},
-      {{"F1", "F10"}, false, {"00 3b", "00 44"}},
+      {{"F1", "F10", "F11", "F12"}, false, {"00 3b", "00 44", "00 85", "00 86"}},
+      {{"S-F1", "C-F1", "M-F1", "C-Left", "C-Right", "BTab"}, false,
+       {"00 54", "00 5e", "00 68", "00 73", "00 74", "00 0f"}},
+      {{"M-1", "M-q", "M-="}, false, {"00 78", "00 10", "00 83"}},
       {{"Enter", "C-j", "BSpace", "C-h", "Tab"}, false, {"0d", "0d", "08", "08", "09"}},
-      {{"aé½╬€"}, true, {"61", "82", "ab", "ce"}},  // € has no code: dropped
+      {{"aé½╬€中"}, true, {"61", "82", "ab", "ce", "00 ff", "00 ff"}},  // € and 中: no code
       // Keys typed while the program waits stay queued, in order.
       {{"Wxyz"}, true, {"57", "78", "79", "7a"}},
-      {{"Escape", "Q"}, false, {"1b", "51"}},
+      // Esc alone is Esc once the escape delay is over.
+      {{"Escape"}, false, {"1b"}},
+      {{"Q"}, true, {"51"}},
   };
   TmuxSession session(probe());
   startProbe(session);
   std::vector<std::string> expected;
   for (const Typed& t : typed) {
+    // Each row is read before the next is sent, so that no Esc of one row
+    // meets the start of the next.
+    if (!expected.empty()) {
+      ASSERT_TRUE(session.waitForText("keys: " + std::to_string(expected.size()) + " ", 5, 3)) << session.dump();
+    }
     if (t.literal) {
       session.type(t.tmuxKeys.front());
     } else {

@@ -185,7 +185,7 @@ TEST_F(LongerThanTheLedger, AFreeSlotPastRecord10000IsNeverTaken) {
   writeWithFreeSlotAt(10001, 10003);
   const auto before = readBytes(file("INCOME.REC"));
   type(keys, toNewEntry(kIncome) + newMonth(3, 1996, {"1", "2", "3"}) + "S");
-  keys.then([&] { EXPECT_EQ(flashed(kMessage, 40).back(), "   ALL RECORDS IN USE: MONTH NOT SAVED! "); });
+  keys.then([&] { EXPECT_EQ(flashed(kMessage, 42).back(), "    ALL RECORDS IN USE: MONTH NOT SAVED!  "); });
   EXPECT_FALSE(runProgram());
   EXPECT_EQ(readBytes(file("INCOME.REC")), before);
 }

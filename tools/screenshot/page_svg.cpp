@@ -32,20 +32,6 @@ int caretColour(Attribute a) {
 
 bool isBlank(std::uint8_t code) { return code == ' ' || code == 0x00 || code == 0xFF; }
 
-// Code page 437's glyphs all lie below U+10000: three bytes at most.
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // A glyph as SVG text: the characters XML gives a meaning to are escaped.
 void appendGlyph(std::string& out, std::uint8_t code) {
   switch (code) {
