@@ -13,6 +13,8 @@
 #include "bench/ledger_fixture.h"
 #include "commands/check.h"
 #include "commands/export.h"
+#include "commands/import_csv.h"
+#include "commands/import_summary.h"
 #include "commands/report_formats.h"
 
 namespace hb::bench {
@@ -26,20 +28,17 @@ constexpr int kReportedYear = 2000;
 constexpr double kLatestYear = 9999;
 
 // Record n is month n of the books, from January of kFirstYear on, with
-// amounts of varied cents.
+// amounts of varied cents and their total as the forms work it out.
 void writeFullLedger(const std::filesystem::path& directory, const RecordLayout& layout) {
   std::vector<std::uint8_t> bytes;
   RecordBuffer record(layout.length);
   for (int n = 1; n <= kMaxRecords; ++n) {
-    record.setNumber(layout.year, static_cast<float>(kFirstYear + (n - 1) / commands::kMonths));
-    record.setText(layout.month, MonthName::fromCode(std::to_string((n - 1) % commands::kMonths + 1))->text());
-    float total = 0;
-    for (std::size_t k = 0; k < layout.amounts.size(); ++k) {
-      const float amount = static_cast<float>((n * 37 + static_cast<int>(k) * 101) % 100000) / 100;
-      record.setNumber(layout.amounts[k], amount);
-      total += amount;
-    }
-    record.setNumber(layout.total, total);
+    MonthEntry month{static_cast<float>(kFirstYear + (n - 1) / commands::kMonths),
+                     *MonthName::fromCode(std::to_string((n - 1) % commands::kMonths + 1)), {}, 0};
+    for (std::size_t k = 0; k < layout.amounts.size(); ++k)
+      month.amounts.push_back(static_cast<float>((n * 37 + static_cast<int>(k) * 101) % 100000) / 100);
+    month.total = monthTotal(layout, month.amounts);
+    setMonth(record, layout, month);
     bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
   }
   std::ofstream out(directory / layout.fileName, std::ios::binary | std::ios::trunc);
@@ -124,11 +123,53 @@ const std::pair<const char*, Work> kCommands[] = {
      }},
 };
 
+// One ledger's CSV as export writes it, read back in by import: checked
+// against the ledger read afresh, its summary and its record file made,
+// short of writing the file; beside it the export of the same CSV.
+void importCsv(benchmark::State& state, const LedgerKind& kind) {
+  FullBooks books;
+  commands::Notes notes;
+  const commands::Ledger exported = commands::readLedger(books.path(), kind, notes);
+  const std::string csv = commands::exportCsv({&exported});
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
+    const commands::ImportedLedger imported = commands::readImport(csv, ledger);
+    const std::string summary = commands::importSummary(ledger, imported, "in.csv");
+    const std::vector<std::uint8_t> file = commands::recordFileOf(imported.months, kind.layout);
+    if (!imported.bad.empty() || imported.months.size() != kMaxRecords) state.SkipWithError("not imported");
+    bytes = file.size();
+    benchmark::DoNotOptimize(summary.data());
+    benchmark::DoNotOptimize(file.data());
+  }
+  state.counters["record_bytes"] = static_cast<double>(bytes);
+}
+
+void exportCsv(benchmark::State& state, const LedgerKind& kind) {
+  FullBooks books;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    commands::Notes notes;
+    const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
+    const std::string text = commands::exportCsv({&ledger});
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+
 const bool registered = [] {
   for (const auto& [name, work] : kCommands)
     benchmark::RegisterBenchmark(name, [&work = work](benchmark::State& s) { command(s, work); })
         ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("books/ref:one_read", oneRead)->Unit(benchmark::kMicrosecond);
+  for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger}) {
+    const std::string prefix = "books/import_" + std::string(kind->name);
+    benchmark::RegisterBenchmark((prefix + "/csv").c_str(), [kind](benchmark::State& s) { importCsv(s, *kind); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((prefix + "/ref:export_csv").c_str(), [kind](benchmark::State& s) { exportCsv(s, *kind); })
+        ->Unit(benchmark::kMicrosecond);
+  }
   return true;
 }();
 

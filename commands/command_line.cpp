@@ -21,12 +21,12 @@ constexpr const char* kDescription =
     "homebooks: household bookkeeping in two ledgers of months, income and expenses,\n"
     "kept in the record files INCOME.REC and EXPENSE.REC. Without a command it is\n"
     "the full-screen program; a command reads the books (never creating a missing\n"
-    "record file) and ends.";
+    "record file, but for import, which replaces a ledger) and ends.";
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 done; 1 check found something, or the full-screen program found\n"
-    "no terminal it can run on; 2 a record file or the output could not be read or\n"
-    "written; 64 a usage error.";
+    "Exit status: 0 done; 1 check found something, import refused its CSV, or the\n"
+    "full-screen program found no terminal it can run on; 2 a file or the output\n"
+    "could not be read or written; 64 a usage error.";
 
 const std::map<std::string, ReportFormat> kReportFormats = {
     {"text", ReportFormat::Text}, {"csv", ReportFormat::Csv}, {"html", ReportFormat::Html}};
@@ -41,6 +41,26 @@ CLI::Validator existingDirectory() {
         std::error_code error;
         if (std::filesystem::is_directory(path, error)) return std::string();
         return (std::filesystem::exists(path, error) ? "not a directory: " : "no such directory: ") + path;
+      },
+      "", "");
+}
+
+CLI::Validator existingFile() {
+  return CLI::Validator(
+      [](std::string& path) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) return std::string();
+        return (std::filesystem::exists(path, error) ? "not a file: " : "no such file: ") + path;
+      },
+      "", "");
+}
+
+CLI::Validator ledgerName(const char* orBoth) {
+  return CLI::Validator(
+      [orBoth](std::string& name) {
+        return name == kIncomeLedger.name || name == kExpenseLedger.name
+                   ? std::string()
+                   : name + " is no ledger: give income or expense" + orBoth;
       },
       "", "");
 }
@@ -88,6 +108,9 @@ struct Arguments {
   std::string ledger;
   std::string exportFormat = "csv";
   std::string backupDirectory;
+  std::string csvFile;
+  bool dryRun = false;
+  bool force = false;
   std::string sound;
 };
 
@@ -96,6 +119,7 @@ struct Commands {
   CLI::App* exportRecords;
   CLI::App* check;
   CLI::App* backup;
+  CLI::App* importRecords;
 };
 
 Commands defineCommands(CLI::App& app, Arguments& a) {
@@ -122,13 +146,7 @@ Commands defineCommands(CLI::App& app, Arguments& a) {
       "error. The journal is for hledger and the programs that read its format.");
   c.exportRecords->add_option("LEDGER", a.ledger, "income or expense (default: both)")
       ->type_name("")
-      ->check(CLI::Validator(
-          [](std::string& name) {
-            return name == kIncomeLedger.name || name == kExpenseLedger.name
-                       ? std::string()
-                       : name + " is no ledger: give income or expense, or nothing for both";
-          },
-          "", ""));
+      ->check(ledgerName(", or nothing for both"));
   c.exportRecords->add_option("--format", a.exportFormat, "csv (default), json or journal")
       ->type_name("FORMAT")
       ->check(oneOf(kExportFormats));
@@ -149,6 +167,22 @@ Commands defineCommands(CLI::App& app, Arguments& a) {
       ->required()
       ->check(existingDirectory());
   addBooksOption(*c.backup, a.books);
+
+  c.importRecords = app.add_subcommand("import", "Replaces a ledger with the months of a CSV");
+  c.importRecords->footer(
+      "FILE is a CSV as export LEDGER writes it, edited in a spreadsheet: a year\n"
+      "mended, a month removed or added. Every row is checked first, and a bad one\n"
+      "stops it before anything is written. It says what changes, and keeps the old\n"
+      "file beside the new, dated as backup dates its copies. Exit status 1 when\n"
+      "FILE is refused.");
+  c.importRecords->add_option("LEDGER", a.ledger, "income or expense")
+      ->type_name("")
+      ->required()
+      ->check(ledgerName(""));
+  c.importRecords->add_option("FILE", a.csvFile, "The CSV")->type_name("")->required()->check(existingFile());
+  c.importRecords->add_flag("--dry-run", a.dryRun, "Say what would change, and write nothing");
+  c.importRecords->add_flag("--force", a.force, "Even if the ledger has changed since the export");
+  addBooksOption(*c.importRecords, a.books);
   return c;
 }
 
@@ -161,6 +195,7 @@ int runParsed(const Commands& c, const Arguments& a) {
     }
     if (c.exportRecords->parsed()) return runExport(a.books, a.ledger, kExportFormats.at(a.exportFormat), output);
     if (c.check->parsed()) return runCheck(a.books, output);
+    if (c.importRecords->parsed()) return runImport(a.books, a.ledger, a.csvFile, {a.dryRun, a.force}, output);
     return runBackup(a.books, a.backupDirectory, output);
   } catch (const std::exception& failure) {
     output.note(failure.what());

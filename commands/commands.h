@@ -26,4 +26,13 @@ int runExport(const std::filesystem::path& books, const std::string& ledger, Exp
 int runCheck(const std::filesystem::path& books, Output& output);
 int runBackup(const std::filesystem::path& books, const std::filesystem::path& directory, Output& output);
 
+struct ImportOptions {
+  bool dryRun = false;  // the summary alone: nothing is written
+  bool force = false;   // even when the ledger has changed since the CSV was exported
+};
+// Replaces ledger ("income" or "expense") with the months of the CSV file.
+// kFoundSomething when the CSV is refused and nothing is written.
+int runImport(const std::filesystem::path& books, const std::string& ledger, const std::filesystem::path& csv,
+              ImportOptions options, Output& output);
+
 }  // namespace hb::commands

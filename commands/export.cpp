@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "commands/escape.h"
+#include "commands/fingerprint.h"
 #include "commands/money.h"
 
 namespace hb::commands {
@@ -81,6 +82,10 @@ std::string exportCsv(const std::vector<const Ledger*>& ledgers) {
       out += kCsvLineEnd;
     });
     before += ledger.kind.categories.size();
+  }
+  if (!named) {
+    appendCsvField(out, originField(originOf(ledgers.front()->snapshot)));
+    out += kCsvLineEnd;
   }
   return out;
 }

@@ -13,7 +13,8 @@ namespace hb::commands {
 // A header row, then for each record: the record number, the year, the
 // month, the amounts under their category names and the total as stored.
 // With both ledgers a first column names the ledger, and each record leaves
-// the other ledger's categories empty.
+// the other ledger's categories empty; with one, a last row names the file
+// it was made from and its fingerprint (fingerprint.h), for import.
 std::string exportCsv(const std::vector<const Ledger*>& ledgers);
 
 // An object with an array of records for each ledger; numbers as numbers,

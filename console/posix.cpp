@@ -1,7 +1,10 @@
 #include "console/posix.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace hb {
 
@@ -22,6 +25,13 @@ void FileDescriptor::close() {
 
 FileDescriptor openFile(const char* path, int flags, mode_t mode) {
   return FileDescriptor(::open(path, flags | O_CLOEXEC, mode));
+}
+
+bool isFileAt(const FileDescriptor& fd, const char* path) {
+  struct stat held{}, named{};
+  if (::stat(path, &named) != 0) return errno != ENOENT;
+  if (::fstat(fd.get(), &held) != 0) return true;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 }  // namespace hb

@@ -35,6 +35,13 @@ class FileDescriptor {
 // file cannot be opened.
 FileDescriptor openFile(const char* path, int flags, mode_t mode = 0);
 
+// Whether fd is open on the file that path names now: a file renamed over
+// the one a program holds open leaves the program's descriptor on a file
+// that no name reaches. False when the path names another file or none;
+// true when either cannot be looked at otherwise, which is no sign of a
+// rename, so that a caller that follows renames never goes round for ever.
+bool isFileAt(const FileDescriptor& fd, const char* path);
+
 // Makes the call, again while it fails with EINTR: a signal the program
 // notes (a resize, a Ctrl-C) must not fail a read, a write or a lock. The
 // call returns -1 and sets errno when it fails, as system calls do.

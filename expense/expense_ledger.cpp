@@ -41,7 +41,6 @@ const Ledger kLedger{
     .fields = kFields,
     .totalAt = {17, 62},
     .totalColours = colour::kExpenseTotal,
-    .firstPartial = 8,
 };
 
 const NewEntryForm kNewEntry{

@@ -102,7 +102,7 @@ class AmountsForm {
     if (leaveCode(answer) || fieldCode(answer, codes) != FieldCode::None) return true;
     std::vector<float> amounts = state_.amounts;
     amounts[k] = amountFor(k, answer);
-    return std::isfinite(amounts[k]) && std::isfinite(totalOf(amounts));
+    return std::isfinite(amounts[k]) && std::isfinite(monthTotal(ledger_.record, amounts));
   }
 
   void accept(std::size_t k, float answer) {
@@ -115,22 +115,8 @@ class AmountsForm {
     drawMarker(console_, field.marker, colour::kFormDone);
   }
 
-  // Each partial sum adds its fields in order, in single precision.
-  static float partialSum(const std::vector<float>& amounts, std::size_t from, std::size_t to) {
-    if (from >= to) return 0;
-    float sum = amounts[from];
-    for (std::size_t k = from + 1; k < to; ++k) sum += amounts[k];
-    return sum;
-  }
-
-  float totalOf(const std::vector<float>& amounts) const {
-    const std::size_t split = std::min(ledger_.firstPartial, fieldCount());
-    const float first = partialSum(amounts, 0, split);
-    return split < fieldCount() ? first + partialSum(amounts, split, fieldCount()) : first;
-  }
-
   void showTotal() {
-    state_.total = totalOf(state_.amounts);
+    state_.total = monthTotal(ledger_.record, state_.amounts);
     if (const CellRun& blanks = rules_.totalBlanks; blanks.width > 0)
       blankOut(console_, blanks.at, blanks.width, colour::kHidden);
     printAt(console_, ledger_.totalAt, ledger_.totalColours, formatMoney(state_.total, MoneyMask::Total));

@@ -27,8 +27,7 @@ struct Ledger {
   std::string_view instructionImage;
   std::span<const AmountField> fields;
   Position totalAt;
-  Colours totalColours;      // a total the form has worked out
-  std::size_t firstPartial;  // the total is (fields before this) + (the rest)
+  Colours totalColours;  // a total the form has worked out, as the record's layout adds it up
 };
 
 // The header line: the month and the year with the form's blanks.

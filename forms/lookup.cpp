@@ -16,8 +16,10 @@ constexpr std::string_view kLowestRecord = "    We have reached the lowest recor
 constexpr std::string_view kHighestRecord = "    We have reached the highest record";
 constexpr std::string_view kNotFound = " No such record could be found, sorry!";
 constexpr std::string_view kTotalBoxPrompt = " PRESS ANY KEY TO RESUME PROGRAM!  ";
-// As long as the longest decision prompt of the corrections, which it covers.
+// As long as the longest decision prompt of the corrections, which they cover.
 constexpr std::string_view kChangedElsewhere = "   RECORD CHANGED ELSEWHERE: NOT SAVED!    ";
+constexpr std::string_view kBooksReplaced = "  BOOKS REPLACED BY AN IMPORT: NOT SAVED!  ";
+static_assert(kBooksReplaced.size() == kChangedElsewhere.size());
 // While paging, the header line shows the record as stored.
 constexpr HeaderLine kPagingHeader{"", false, "  ", ""};
 
@@ -165,6 +167,7 @@ class Lookup : public Correction {
   void showRecord() {
     found_ = true;
     shown_.assign(file_->bytes().begin(), file_->bytes().end());
+    shownFrom_ = file_->file().opens();
     const auto& fields = form_.ledger.fields;
     for (std::size_t k = 0; k < fields.size(); ++k)
       printAt(console_, fields[k].value, colour::kAmount, formatMoney(file_->amount(k), MoneyMask::Amount));
@@ -210,9 +213,13 @@ class Lookup : public Correction {
 
   // The correction over the record on show, under the lock, while the file
   // still holds it as shown; false, with the user told, when it does not.
+  // An import that replaced the file since the record was shown has most
+  // likely moved or changed it; one that left it in its place, as it was,
+  // lets the correction through.
   bool writeBack(const MonthName& month) {
     if (file_->rewrite(current_, shown_, MonthEntry{lookedUpYear_, month, state_.amounts, state_.total})) return true;
-    flash(console_, {kChangedElsewhere, kMessageLine.at, colour::kFlash, static_cast<int>(kChangedElsewhere.size())});
+    const std::string_view why = file_->file().opens() != shownFrom_ ? kBooksReplaced : kChangedElsewhere;
+    flash(console_, {why, kMessageLine.at, colour::kFlash, static_cast<int>(why.size())});
     return false;
   }
 
@@ -233,8 +240,10 @@ class Lookup : public Correction {
   AmountsState state_;
   std::unique_ptr<LedgerFile> file_;
   RecordNumber current_ = 0;
-  // The bytes of the record on show as they were read when it was shown.
+  // The bytes of the record on show as they were read when it was shown,
+  // and which of the files opened at the path they were read from.
   std::vector<std::uint8_t> shown_;
+  int shownFrom_ = 0;
   Paging paging_ = Paging::Onward;
   float lookedUpYear_ = 0;
   // A record of the year has been shown since the year was typed: it is on

@@ -29,7 +29,6 @@ const Ledger kLedger{
     .fields = kFields,
     .totalAt = {23, 9},
     .totalColours = colour::kAmount,
-    .firstPartial = 3,
 };
 
 const NewEntryForm kNewEntry{

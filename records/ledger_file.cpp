@@ -10,7 +10,20 @@ namespace {
 // cache and to cost next to nothing when a search ends at the next record.
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
+float partialSum(std::span<const float> amounts) {
+  if (amounts.empty()) return 0;
+  float sum = amounts.front();
+  for (float amount : amounts.subspan(1)) sum += amount;
+  return sum;
+}
+
 }  // namespace
+
+float monthTotal(const RecordLayout& layout, std::span<const float> amounts) {
+  const std::size_t split = std::min(layout.firstPartial, amounts.size());
+  const float first = partialSum(amounts.first(split));
+  return split < amounts.size() ? first + partialSum(amounts.subspan(split)) : first;
+}
 
 LedgerFile::LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout, LockWait* wait)
     : layout_(layout), file_(directory / layout.fileName, layout.length, wait), buffer_(layout.length),
@@ -90,12 +103,16 @@ std::optional<RecordNumber> LedgerFile::add(const MonthEntry& entry) {
   return slot;
 }
 
+void setMonth(RecordBuffer& record, const RecordLayout& layout, const MonthEntry& entry) {
+  record.setNumber(layout.year, entry.year);
+  record.setText(layout.month, entry.month.text());
+  for (std::size_t k = 0; k < layout.amounts.size(); ++k) record.setNumber(layout.amounts[k], entry.amounts[k]);
+  record.setNumber(layout.total, entry.total);
+}
+
 void LedgerFile::set(const MonthEntry& entry) {
   holdRecordInBuffer();
-  buffer_.setNumber(layout_.year, entry.year);
-  buffer_.setText(layout_.month, entry.month.text());
-  for (std::size_t k = 0; k < layout_.amounts.size(); ++k) buffer_.setNumber(layout_.amounts[k], entry.amounts[k]);
-  buffer_.setNumber(layout_.total, entry.total);
+  setMonth(buffer_, layout_, entry);
 }
 
 }  // namespace hb

@@ -22,6 +22,7 @@ struct RecordLayout {
   Field month;
   std::span<const Field> amounts;
   Field total;
+  std::size_t firstPartial;  // the total is (amounts before this) + (the rest)
 };
 
 // The values of one month as a form holds them.
@@ -32,17 +33,29 @@ struct MonthEntry {
   float total = 0;
 };
 
+// The total of a month's amounts as the amounts forms work it out: each of
+// the layout's two partial sums adds its amounts in order, in single
+// precision, and the total is the first plus the second.
+float monthTotal(const RecordLayout& layout, std::span<const float> amounts);
+
+// The month's values into a record's bytes by the layout.
+void setMonth(RecordBuffer& record, const RecordLayout& layout, const MonthEntry& entry);
+
 class LedgerFile {
  public:
   // One pass over the records, as a search step, a year total or a save's
   // free-slot search makes it. While a run is open, reads take their record
   // from a chunk of records read from the file within the run, one system
   // call for many records; the chunk goes with the run, so every pass still
-  // reads the file as it stands. A run never spans a wait for the user or a
-  // write: the file may change in between.
+  // reads the file as it stands, the one an import put at the path too. A
+  // run never spans a wait for the user or a write: the file may change in
+  // between.
   class ReadRun {
    public:
-    explicit ReadRun(LedgerFile& file) : file_(file) { file_.inRun_ = true; }
+    explicit ReadRun(LedgerFile& file) : file_(file) {
+      file_.file_.followReplacement();
+      file_.inRun_ = true;
+    }
     ~ReadRun() { file_.endRun(); }
     ReadRun(const ReadRun&) = delete;
     ReadRun& operator=(const ReadRun&) = delete;

@@ -12,16 +12,17 @@
 namespace hb {
 
 // INCOME.REC, 57 bytes: the year first, then the month name, the three
-// amounts and the total.
+// amounts and the total, which adds the three in one sum.
 inline constexpr Field kIncomeAmounts[] = {{17, 10}, {27, 10}, {37, 10}};
-inline constexpr RecordLayout kIncomeLayout{"INCOME.REC", 57, {0, 8}, {8, 9}, kIncomeAmounts, {47, 10}};
+inline constexpr RecordLayout kIncomeLayout{"INCOME.REC", 57, {0, 8}, {8, 9}, kIncomeAmounts, {47, 10}, 3};
 
 // EXPENSE.REC, 197 bytes: the 17 amounts and the total first, then the
-// month name, and the year last.
+// month name, and the year last. The total adds amounts 1 to 8, then 9 to
+// 17, and then the two sums.
 inline constexpr Field kExpenseAmounts[] = {
     {0, 10},   {10, 10},  {20, 10},  {30, 10},  {40, 10},  {50, 10},  {60, 10},  {70, 10},  {80, 10},
     {90, 10},  {100, 10}, {110, 10}, {120, 10}, {130, 10}, {140, 10}, {150, 10}, {160, 10}};
-inline constexpr RecordLayout kExpenseLayout{"EXPENSE.REC", 197, {189, 8}, {180, 9}, kExpenseAmounts, {170, 10}};
+inline constexpr RecordLayout kExpenseLayout{"EXPENSE.REC", 197, {189, 8}, {180, 9}, kExpenseAmounts, {170, 10}, 8};
 
 // Category k is the amount field with marker text k on the ledger's amounts
 // form (VELMINC.ENT, VELMEXP.ENT), named as the form captions it.

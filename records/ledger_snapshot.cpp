@@ -1,15 +1,11 @@
 #include "records/ledger_snapshot.h"
 
-#include <algorithm>
-
-#include "records/shared_read.h"
-
 namespace hb {
 
 LedgerSnapshot::LedgerSnapshot(const std::filesystem::path& directory, const RecordLayout& layout)
-    : layout_(layout) {
-  const std::uint64_t ledgerBytes = static_cast<std::uint64_t>(kMaxRecords) * layout.length;
-  auto contents = readRecordFileShared(directory / layout.fileName, layout.length, ledgerBytes);
+    : LedgerSnapshot(layout, readRecordFileShared(directory / layout.fileName, layout.length, ledgerBytes(layout))) {}
+
+LedgerSnapshot::LedgerSnapshot(const RecordLayout& layout, std::optional<FileContents> contents) : layout_(layout) {
   if (!contents) return;
   missing_ = false;
   length_ = contents->length;

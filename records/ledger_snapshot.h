@@ -1,11 +1,12 @@
-// A ledger as it stands on disk, read once whole for the commands that only
-// read the books (report, export, check): its records 1 to 10000 and the
-// length of its file, a missing file being an empty ledger, as a save cut off
-// in its write will be left when its journal is settled.
+// A ledger as it stands on disk, read once whole for the commands (report,
+// export, check, and import, which replaces it): its records 1 to 10000 and
+// the length of its file, a missing file being an empty ledger, as a save cut
+// off in its write will be left when its journal is settled.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,17 +28,25 @@ class RecordView {
   double total() const { return numberIn(bytes_, layout_.total); }
   // A free slot: its year reads 0.
   bool free() const { return year() == 0; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
 
  private:
   std::span<const std::uint8_t> bytes_;
   const RecordLayout& layout_;
 };
 
+// The bytes of records 1 to 10000, the most of a file a snapshot holds.
+inline std::uint64_t ledgerBytes(const RecordLayout& layout) {
+  return static_cast<std::uint64_t>(kMaxRecords) * layout.length;
+}
+
 class LedgerSnapshot {
  public:
   // Reads the ledger's file in directory under the shared lock; nothing is
   // created or changed. Failures are ServiceFailures naming the file.
   LedgerSnapshot(const std::filesystem::path& directory, const RecordLayout& layout);
+  // The ledger in contents, a file read by other means; none is a missing file.
+  LedgerSnapshot(const RecordLayout& layout, std::optional<FileContents> contents);
 
   const RecordLayout& layout() const { return layout_; }
   bool missing() const { return missing_; }
@@ -50,6 +59,8 @@ class LedgerSnapshot {
   const std::optional<UnfinishedWrite>& unfinishedWrite() const { return unfinished_; }
   // Records 1 to this are held: the whole records up to record 10000.
   RecordNumber records() const { return records_; }
+  // The bytes of records 1 to records().
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
   RecordView record(RecordNumber n) const {
     return {std::span(bytes_).subspan(static_cast<std::size_t>(n - 1) * layout_.length, layout_.length), layout_};
   }

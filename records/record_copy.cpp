@@ -5,19 +5,18 @@
 
 #include <cerrno>
 #include <limits>
-#include <vector>
 
+#include "console/posix.h"
 #include "console/service_failure.h"
 #include "records/shared_read.h"
 
 namespace hb {
 namespace {
 
-int writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
+int writeAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = retryOnInterrupt([&] { return ::write(fd, bytes.data() + done, bytes.size() - done); });
     if (put < 0) return errno;
     if (put == 0) return ENOSPC;
     done += static_cast<std::size_t>(put);
@@ -27,11 +26,15 @@ int writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 // The new name reaches the disk with its directory.
 int syncDirectory(const std::filesystem::path& directory) {
-  const int dir = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return errno;
-  const int error = ::fsync(dir) == 0 ? 0 : errno;
-  ::close(dir);
-  return error;
+  const FileDescriptor dir = openFile(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (!dir) return errno;
+  return ::fsync(dir.get()) == 0 ? 0 : errno;
+}
+
+// The copy's bytes on the disk; the reason it failed, 0 when it did not.
+int writeDurably(int fd, std::span<const std::uint8_t> bytes) {
+  if (int error = writeAll(fd, bytes); error != 0) return error;
+  return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -40,18 +43,20 @@ std::optional<std::uint64_t> copyRecordFile(const std::filesystem::path& from, c
                                             std::size_t recordLength) {
   auto contents = readRecordFileShared(from, recordLength, std::numeric_limits<std::uint64_t>::max());
   if (!contents) return std::nullopt;
+  writeCopy(contents->bytes, to);
+  return contents->bytes.size();
+}
+
+void writeCopy(std::span<const std::uint8_t> bytes, const std::filesystem::path& to) {
   const std::string name = to.filename().string();
-  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) failWithErrno(name, "cannot create copy", errno);
-  int error = writeAll(fd, contents->bytes);
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
+  const FileDescriptor fd = openFile(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (!fd) failWithErrno(name, "cannot create copy", errno);
+  int error = writeDurably(fd.get(), bytes);
   if (error == 0) error = syncDirectory(to.parent_path());
   if (error != 0) {
     ::unlink(to.c_str());
     failWithErrno(name, "cannot write copy", error);
   }
-  return contents->bytes.size();
 }
 
 }  // namespace hb

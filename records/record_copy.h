@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 namespace hb {
 
@@ -16,5 +17,8 @@ namespace hb {
 // the file.
 std::optional<std::uint64_t> copyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                             std::size_t recordLength);
+
+// The same for bytes already read, by a caller that holds the file's lock.
+void writeCopy(std::span<const std::uint8_t> bytes, const std::filesystem::path& to);
 
 }  // namespace hb

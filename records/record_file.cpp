@@ -47,7 +47,7 @@ void toEightBytes(double value, std::span<std::uint8_t, 8> out) {
 // reads a record, whether it means to write or only to read.
 RecordFile::RecordFile(const std::filesystem::path& path, std::size_t recordLength, LockWait* wait,
                        const SaveCalls& calls)
-    : name_(path.filename().string()), recordLength_(recordLength), wait_(wait), calls_(calls),
+    : path_(path), name_(path.filename().string()), recordLength_(recordLength), wait_(wait), calls_(calls),
       fd_(openOrCreate(path)), journal_(path, calls) {
   takeLock(LOCK_SH);
   try {
@@ -168,14 +168,27 @@ void RecordFile::failWrite(RecordNumber n, const std::string& what, int error, i
                        std::strerror(undoError) + "; record " + std::to_string(n) + " may be damaged");
 }
 
+// The journal beside the path is the new file's: it is settled only once
+// the lock is on that file.
 void RecordFile::lock() {
   takeLock(LOCK_EX);
   try {
+    while (!isFileAt(fd_, path_.c_str())) {
+      followReplacement();
+      takeLock(LOCK_EX);
+    }
     settleUnfinishedWrite();
   } catch (...) {
     unlock();
     throw;
   }
+}
+
+void RecordFile::followReplacement() {
+  if (isFileAt(fd_, path_.c_str())) return;
+  fd_ = openOrCreate(path_);
+  ++opens_;
+  refuseTornLength();
 }
 
 // With a wait, never blocks in flock, which no signal ends: while the lock

@@ -105,11 +105,21 @@ class RecordFile {
 
   // An exclusive advisory lock, so that two programs saving into one file
   // never take the same free slot. While another program holds it, the
-  // file's wait pauses between tries. Once it is taken, a write left
+  // file's wait pauses between tries. Once it is taken, a file that an
+  // import put at the path meanwhile is followed, and a write left
   // unfinished is settled from its journal: a record that holds all its
   // new bytes is kept, anything else is put back as it was.
   void lock();
   void unlock();
+
+  // An import puts a whole new file at the path, renamed over the one this
+  // holds open, which no name then reaches: whatever is written into it is
+  // lost. The file at the path is opened in its place, as this was, and
+  // refused in the same way when it is not a whole number of records.
+  void followReplacement();
+  // How many files have been opened at the path: more than one once an
+  // import has replaced the first.
+  int opens() const { return opens_; }
 
   std::uint64_t size() const;
   const std::string& name() const { return name_; }
@@ -131,11 +141,13 @@ class RecordFile {
   int undoWrite(off_t at, std::size_t changed, const RecordBuffer& former, std::uint64_t formerSize);
   [[noreturn]] void failWrite(RecordNumber n, const std::string& what, int error, int undoError);
 
+  std::filesystem::path path_;
   std::string name_;
   std::size_t recordLength_;
   LockWait* wait_;
   SaveCalls calls_;
   FileDescriptor fd_;
+  int opens_ = 1;
   RollbackJournal journal_;
 };
 

@@ -8,23 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/posix.h"
 #include "console/service_failure.h"
 #include "records/rollback_journal.h"
 
 namespace hb {
 namespace {
-
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(int fd) : fd_(fd) {}
-  ~ReadOnlyFile() { ::close(fd_); }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::uint64_t lengthOf(int fd, const std::string& name) {
   struct stat st{};
@@ -34,6 +23,27 @@ std::uint64_t lengthOf(int fd, const std::string& name) {
   if (!S_ISREG(st.st_mode)) throw ServiceFailure(name + ": cannot read record file: not a regular file");
   return static_cast<std::uint64_t>(st.st_size);
 }
+
+}  // namespace
+
+FileContents readWhole(int fd, const std::string& name, std::uint64_t limit) {
+  FileContents contents;
+  contents.length = lengthOf(fd, name);
+  contents.bytes.resize(static_cast<std::size_t>(std::min(contents.length, limit)));
+  std::size_t done = 0;
+  while (done < contents.bytes.size()) {
+    const ssize_t got = retryOnInterrupt([&] {
+      return ::pread(fd, contents.bytes.data() + done, contents.bytes.size() - done, static_cast<off_t>(done));
+    });
+    if (got < 0) failWithErrno(name, "cannot read record file", errno);
+    if (got == 0) break;  // cut short by something that ignores the lock
+    done += static_cast<std::size_t>(got);
+  }
+  contents.bytes.resize(done);
+  return contents;
+}
+
+namespace {
 
 // The journal's write settled in the bytes read, as RecordFile settles it in
 // the file: a record that holds all its new bytes stays, anything else goes
@@ -59,33 +69,26 @@ void settleAsTheJournalSays(const std::filesystem::path& path, std::size_t recor
 
 }  // namespace
 
+// An import may rename a new file over the path while this waits for the
+// lock: the lock is then on a file no name reaches, whose bytes are no longer
+// the ledger's, and the file at the path is opened again.
 std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::size_t recordLength,
                                                  std::uint64_t limit) {
   const std::string name = path.filename().string();
-  // Non-blocking, so that opening a FIFO put in the file's place cannot hang.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0 && errno == ENOENT) return std::nullopt;
-  if (fd < 0) failWithErrno(name, "cannot open record file", errno);
-  ReadOnlyFile file(fd);
-  lengthOf(fd, name);
-  while (::flock(fd, LOCK_SH) != 0) {
-    if (errno != EINTR) failWithErrno(name, "cannot lock record file", errno);
+  for (;;) {
+    // Non-blocking, so that opening a FIFO put in the file's place cannot hang.
+    const FileDescriptor fd = openFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (!fd && errno == ENOENT) return std::nullopt;
+    if (!fd) failWithErrno(name, "cannot open record file", errno);
+    lengthOf(fd.get(), name);
+    if (retryOnInterrupt([&] { return ::flock(fd.get(), LOCK_SH); }) != 0)
+      failWithErrno(name, "cannot lock record file", errno);
+    if (!isFileAt(fd, path.c_str())) continue;
+    // The length under the lock: a save may have grown the file meanwhile.
+    FileContents contents = readWhole(fd.get(), name, limit);
+    settleAsTheJournalSays(path, recordLength, contents);
+    return contents;
   }
-  // The length under the lock: a save may have grown the file meanwhile.
-  FileContents contents;
-  contents.length = lengthOf(fd, name);
-  contents.bytes.resize(static_cast<std::size_t>(std::min(contents.length, limit)));
-  std::size_t done = 0;
-  while (done < contents.bytes.size()) {
-    const ssize_t got = ::pread(fd, contents.bytes.data() + done, contents.bytes.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failWithErrno(name, "cannot read record file", errno);
-    if (got == 0) break;  // cut short by something that ignores the lock
-    done += static_cast<std::size_t>(got);
-  }
-  contents.bytes.resize(done);
-  settleAsTheJournalSays(path, recordLength, contents);
-  return contents;
 }
 
 }  // namespace hb

@@ -4,12 +4,14 @@
 // program has in progress is never read half-written. A save that was cut
 // off in its write left its rollback journal: the bytes are read as
 // settling it will leave them, and the journal is left for the next program
-// that opens the file to write to settle.
+// that opens the file to write to settle. A file an import renamed over the
+// path while the read waited for the lock is not read: the new one is.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace hb {
@@ -33,5 +35,9 @@ struct FileContents {
 // the file.
 std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::size_t recordLength,
                                                  std::uint64_t limit);
+
+// The bytes of the regular file open as fd, up to limit, whatever lock its
+// opener holds; name is the file's name for a failure.
+FileContents readWhole(int fd, const std::string& name, std::uint64_t limit);
 
 }  // namespace hb

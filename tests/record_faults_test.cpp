@@ -99,7 +99,7 @@ int injectedFtruncate(int fd, off_t length) {
   return gSave->ftruncate.at(++gTruncates) ? fail(gSave->ftruncate) : kSystemSaveCalls.ftruncate(fd, length);
 }
 
-constexpr SaveCalls kInjectedCalls{injectedPwrite, injectedFdatasync, injectedFtruncate};
+constexpr SaveCalls kInjectedCalls{injectedPwrite, injectedFdatasync, injectedFtruncate, ::rename};
 
 Bytes repeated(char c, std::size_t n) { return Bytes(n, static_cast<std::uint8_t>(c)); }
 

@@ -93,7 +93,8 @@ TEST_F(Books, ExportOfOneLedgerAsCsvAndAsJson) {
             "3,2026,FEBRUARY,3200.00,0.00,12.50,3212.50\r\n"
             "4,2026,FEBRUARY,0.00,400.00,0.00,400.00\r\n"
             "6,2026,MARCH,3200.00,0.00,0.00,3200.00\r\n"
-            "7,26,APRIL,3100.00,0.00,0.00,3100.00\r\n");
+            "7,26,APRIL,3100.00,0.00,0.00,3100.00\r\n"
+            "# INCOME.REC 399 bytes fingerprint b42625abf4a82baa\r\n");
   const ProgramRun json = run({"export", "income", "--format", "json"});
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(json.out, R"({
@@ -313,15 +314,15 @@ TEST_F(Books, AFileItCannotReadEndsWithTheSystemsReason) {
 TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesInEightyColumns) {
   const ProgramRun help = runHomebooks({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* text : {"  report ", "  export ", "  check ", "  backup ", "  --books DIR ",
-                           "Exit status: 0 done; 1 check found something, or the full-screen program found\n"
-                           "no terminal it can run on; 2 a record file or the output could not be read or\n"
-                           "written; 64 a usage error."})
+  for (const char* text : {"  report ", "  export ", "  check ", "  backup ", "  import ", "  --books DIR ",
+                           "Exit status: 0 done; 1 check found something, import refused its CSV, or the\n"
+                           "full-screen program found no terminal it can run on; 2 a file or the output\n"
+                           "could not be read or written; 64 a usage error."})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   const ProgramRun report = runHomebooks({"report", "--help"});
   EXPECT_EQ(report.status, 0);
   EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv or html\n"), std::string::npos);
-  for (const char* command : {"", "report", "export", "check", "backup"}) {
+  for (const char* command : {"", "report", "export", "check", "backup", "import"}) {
     const ProgramRun r = runHomebooks(*command ? std::vector<std::string>{command, "--help"} : std::vector<std::string>{"--help"});
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

@@ -125,7 +125,7 @@ int endingFdatasync(int fd) {
   return kSystemSaveCalls.fdatasync(fd);
 }
 
-constexpr SaveCalls kEndingCalls{endingPwrite, endingFdatasync, kSystemSaveCalls.ftruncate};
+constexpr SaveCalls kEndingCalls{endingPwrite, endingFdatasync, kSystemSaveCalls.ftruncate, kSystemSaveCalls.rename};
 
 const StoredMonth kJanuary{1996, "JANUARY  ", {1, 2, 3}, 6};
 const StoredMonth kFebruary{1996, "FEBRUARY ", {4, 5, 6}, 15};

@@ -1,0 +1,43 @@
+// CSV as spreadsheets write it, read as RFC 4180 has it: fields split at
+// commas, a quoted field holding commas, line breaks and its quotes
+// doubled. Lines may end in CRLF, LF or CR, the last one may have no end,
+// and a UTF-8 byte order mark before the first is passed over.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hb::commands {
+
+struct CsvRow {
+  std::size_t line = 0;  // where the row starts, from 1
+  std::vector<std::string> fields;
+  // A quote where RFC 4180 has none, or a quoted field never closed; the
+  // row's fields are then not to be trusted.
+  std::string fault;
+};
+
+// The rows one after another, each into the same CsvRow, whose fields keep
+// their room: a file of ten thousand rows costs the room of one.
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view text);
+
+  // The next row; false at the end of the text.
+  bool next(CsvRow& row);
+
+ private:
+  bool atEnd() const { return at_ >= text_.size(); }
+  bool atLineEnd() const { return text_[at_] == '\n' || text_[at_] == '\r'; }
+  void passLineEnd();
+  void plainField(CsvRow& row, std::string& field, std::size_t number);
+  void quotedField(CsvRow& row, std::string& field, std::size_t number);
+
+  std::string_view text_;
+  std::size_t at_;
+  std::size_t line_ = 1;
+};
+
+}  // namespace hb::commands

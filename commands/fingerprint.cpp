@@ -1,0 +1,65 @@
+#include "commands/fingerprint.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace hb::commands {
+namespace {
+
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+
+// Each 8 bytes are mixed in with a multiply, whose high bits are folded
+// back down, so that a change of any bit anywhere changes the whole result.
+// Not a defence against anyone: a check that the bytes are those of before.
+std::uint64_t fingerprintOf(std::span<const std::uint8_t> bytes, std::uint64_t length) {
+  std::uint64_t h = length * kMultiplier;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  h = (h ^ tail ^ (bytes.size() - i)) * kMultiplier;
+  return h ^ (h >> 32);
+}
+
+constexpr std::string_view kBytes = " bytes fingerprint ";
+
+}  // namespace
+
+Origin originOf(const LedgerSnapshot& ledger) {
+  return {std::string(ledger.layout().fileName), ledger.fileLength(), fingerprintOf(ledger.bytes(), ledger.fileLength())};
+}
+
+std::string originField(const Origin& origin) {
+  char hex[16];
+  const auto end = std::to_chars(hex, hex + sizeof hex, origin.fingerprint, 16).ptr;
+  return std::string(1, kOriginMark) + " " + origin.fileName + " " + std::to_string(origin.length) +
+         std::string(kBytes) + std::string(static_cast<std::size_t>(hex + sizeof hex - end), '0') +
+         std::string(hex, end);
+}
+
+std::optional<Origin> readOriginField(std::string_view field) {
+  const std::string_view mark = "# ";
+  if (!field.starts_with(mark)) return std::nullopt;
+  field.remove_prefix(mark.size());
+  Origin origin;
+  const std::size_t blank = field.find(' ');
+  if (blank == std::string_view::npos || blank == 0) return std::nullopt;
+  origin.fileName = field.substr(0, blank);
+  field.remove_prefix(blank + 1);
+  auto [afterLength, lengthError] = std::from_chars(field.data(), field.data() + field.size(), origin.length);
+  if (lengthError != std::errc() || afterLength == field.data()) return std::nullopt;
+  field.remove_prefix(static_cast<std::size_t>(afterLength - field.data()));
+  if (!field.starts_with(kBytes)) return std::nullopt;
+  field.remove_prefix(kBytes.size());
+  if (field.size() != 16) return std::nullopt;
+  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), origin.fingerprint, 16);
+  if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+  return origin;
+}
+
+}  // namespace hb::commands

@@ -1,0 +1,339 @@
+#include "commands/import_csv.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "commands/csv_read.h"
+#include "commands/escape.h"
+#include "commands/money.h"
+#include "console/number_text.h"
+#include "console/posix.h"
+#include "console/service_failure.h"
+
+namespace hb::commands {
+namespace {
+
+// Ten times the CSV of a full expense ledger.
+constexpr std::uint64_t kLargestCsv = 16 * 1024 * 1024;
+
+// The columns before the amounts; the total follows them.
+constexpr std::size_t kRecordColumn = 0;
+constexpr std::size_t kYearColumn = 1;
+constexpr std::size_t kMonthColumn = 2;
+constexpr std::size_t kFirstAmountColumn = 3;
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperCase(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), upper);
+  return out;
+}
+
+std::vector<std::string> headerOf(const LedgerKind& kind) {
+  std::vector<std::string> names = {"record", "year", "month"};
+  names.insert(names.end(), kind.categories.begin(), kind.categories.end());
+  names.emplace_back("total");
+  return names;
+}
+
+std::string headerText(const LedgerKind& kind) {
+  std::string text;
+  for (const std::string& name : headerOf(kind)) {
+    if (!text.empty()) text += ',';
+    appendCsvField(text, name);
+  }
+  return text;
+}
+
+// A spreadsheet may change the case of a name or pad it with blanks.
+bool isHeaderOf(const CsvRow& row, const LedgerKind& kind) {
+  const std::vector<std::string> names = headerOf(kind);
+  return row.fields.size() == names.size() &&
+         std::equal(names.begin(), names.end(), row.fields.begin(),
+                    [](const std::string& name, const std::string& field) {
+                      return upperCase(name) == upperCase(trimmed(field));
+                    });
+}
+
+// What is wrong with the header row; empty when it is the ledger's.
+std::string headerFault(const CsvRow& header, const LedgerKind& kind) {
+  if (!header.fault.empty()) return header.fault;
+  if (isHeaderOf(header, kind)) return "";
+  const LedgerKind& other = &kind == &kIncomeLedger ? kExpenseLedger : kIncomeLedger;
+  if (isHeaderOf(header, other))
+    return "the header is the " + std::string(other.name) + " ledger's: import the file with homebooks import " +
+           std::string(other.name);
+  if (upperCase(trimmed(header.fields.front())) == "LEDGER")
+    return "the header is that of both ledgers: import the CSV of one, as homebooks export " +
+           std::string(kind.name) + " writes it";
+  return "the header is not the " + std::string(kind.name) + " ledger's, which is " + headerText(kind);
+}
+
+bool allEmpty(const CsvRow& row) {
+  return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); });
+}
+
+// Texts here are appended piece by piece, which GCC's optimiser does not
+// mistake for an overlapping copy.
+std::string inQuotes(std::string_view cell) {
+  std::string out = "\"";
+  appendPrintable(out, cell);
+  out += '"';
+  return out;
+}
+
+// A value the screens could have stored: a finite single, widened.
+std::optional<float> asSingle(double value) {
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
+  const auto single = static_cast<float>(value);
+  if (static_cast<double>(single) != value) return std::nullopt;
+  return single;
+}
+
+std::string exportedYear(double year) {
+  std::string text;
+  appendYear(text, year);
+  return text;
+}
+
+// One data row read against the record it was exported from, if any.
+class RowReader {
+ public:
+  RowReader(const CsvRow& row, const Ledger& ledger) : row_(row), ledger_(ledger) {}
+
+  // The record column, which orders the months; none when it is empty.
+  std::optional<RecordNumber> order() {
+    const std::string_view cell = trimmed(row_.fields[kRecordColumn]);
+    if (cell.empty()) return std::nullopt;
+    int n = 0;
+    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), n);
+    if (error == std::errc() && end == cell.data() + cell.size() && n >= 1 && n <= kMaxRecords &&
+        std::isdigit(static_cast<unsigned char>(cell.front()))) {
+      const auto record = static_cast<RecordNumber>(n);
+      if (record <= ledger_.snapshot.records() && !ledger_.snapshot.record(record).free()) stored_ = record;
+      return record;
+    }
+    faults_.push_back("record " + inQuotes(cell) + " is not a record number from 1 to 10000 (leave it empty for a new month)");
+    return std::nullopt;
+  }
+
+  ImportedMonth month() {
+    ImportedMonth m{row_.line, stored_, MonthEntry{}, std::nullopt};
+    m.entry.year = year();
+    m.entry.month = monthName();
+    for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) m.entry.amounts.push_back(amount(k));
+    m.entry.total = monthTotal(ledger_.kind.layout, m.entry.amounts);
+    if (!std::isfinite(m.entry.total)) faults_.push_back("its amounts add up to more than a total can hold");
+    const std::string& given = row_.fields.back();
+    if (!agreesWith(given, m.entry.total)) m.replacedTotal = given;
+    return m;
+  }
+
+  std::vector<std::string>& faults() { return faults_; }
+
+ private:
+  std::optional<RecordView> stored() const {
+    if (!stored_) return std::nullopt;
+    return ledger_.snapshot.record(*stored_);
+  }
+
+  // The stored value, when the cell holds the text the export wrote for it.
+  std::optional<float> kept(std::string_view cell, double value, const std::string& exported) const {
+    return cell == exported ? asSingle(value) : std::nullopt;
+  }
+
+  float year() {
+    const std::string& cell = row_.fields[kYearColumn];
+    if (auto r = stored())
+      if (auto year = kept(cell, r->year(), exportedYear(r->year()))) return *year;
+    const auto typed = parseTypedNumber(cell);
+    if (!typed) faults_.push_back("year " + inQuotes(cell) + " is not a number");
+    else if (*typed == 0) faults_.push_back(trimmed(cell).empty() ? "no year" : "year 0 is a free slot, not a year");
+    return typed.value_or(0);
+  }
+
+  MonthName monthName() {
+    const std::string& cell = row_.fields[kMonthColumn];
+    if (auto r = stored(); r && cell == monthText(r->month())) return r->month();
+    if (auto word = MonthName::fromWord(upperCase(trimmed(cell)))) return *word;
+    faults_.push_back(trimmed(cell).empty() ? std::string("no month")
+                                            : "month " + inQuotes(cell) + " is no month word, JANUARY to DECEMBER");
+    return MonthName::stored("");
+  }
+
+  // As an amount field reads it: empty is 0.
+  float amount(std::size_t k) {
+    const std::string& cell = row_.fields[kFirstAmountColumn + k];
+    if (auto r = stored())
+      if (auto amount = kept(cell, r->amount(k), amountText(r->amount(k)))) return *amount;
+    const auto typed = parseTypedNumber(cell);
+    if (!typed) faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is not a number");
+    return typed.value_or(0);
+  }
+
+  // The same cents as the total worked out; an empty total is replaced.
+  static bool agreesWith(std::string_view given, float total) {
+    if (trimmed(given).empty()) return false;
+    const auto typed = parseTypedNumber(given);
+    return typed && centsOf(*typed) && centsOf(*typed) == centsOf(total);
+  }
+
+  const CsvRow& row_;
+  const Ledger& ledger_;
+  std::optional<RecordNumber> stored_;
+  std::vector<std::string> faults_;
+};
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += "; ";
+    text += part;
+  }
+  return text;
+}
+
+class ImportReader {
+ public:
+  explicit ImportReader(const Ledger& ledger) : ledger_(ledger), columns_(headerOf(ledger.kind).size()) {}
+
+  ImportedLedger read(std::string_view csv) {
+    CsvReader reader(csv);
+    CsvRow row;
+    if (!reader.next(row)) return refused(1, "no header: the file is empty");
+    if (std::string fault = headerFault(row, ledger_.kind); !fault.empty()) return refused(1, fault);
+    const auto lines = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n'));
+    out_.months.reserve(lines);
+    orders_.reserve(lines);
+    while (reader.next(row)) {
+      if (allEmpty(row)) continue;
+      if (std::string fault = rowFault(row); !fault.empty()) out_.bad.push_back({row.line, fault});
+      else if (trimmed(row.fields.front()).starts_with(kOriginMark)) readOrigin(row);
+      else readMonth(row);
+    }
+    if (out_.months.size() > static_cast<std::size_t>(kMaxRecords))
+      out_.bad.push_back({out_.months[kMaxRecords].line, "the 10001st month: a ledger holds 10000 at most"});
+    std::sort(out_.bad.begin(), out_.bad.end(), [](const BadRow& a, const BadRow& b) { return a.line < b.line; });
+    putInOrder();
+    return std::move(out_);
+  }
+
+ private:
+  ImportedLedger refused(std::size_t line, std::string what) {
+    out_.bad.push_back({line, std::move(what)});
+    return std::move(out_);
+  }
+
+  std::string rowFault(const CsvRow& row) const {
+    if (!row.fault.empty()) return row.fault;
+    if (row.fields.size() == columns_ || trimmed(row.fields.front()).starts_with(kOriginMark)) return "";
+    return std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " field" : " fields") + " where the header has " +
+           std::to_string(columns_);
+  }
+
+  // A spreadsheet may give the row as many fields as the others, empty.
+  void readOrigin(const CsvRow& row) {
+    const auto origin = readOriginField(trimmed(row.fields.front()));
+    const bool alone = std::all_of(row.fields.begin() + 1, row.fields.end(), [](const auto& f) { return f.empty(); });
+    if (!origin || !alone)
+      out_.bad.push_back({row.line, "a row that begins with # names the file the CSV was made from, as the "
+                                    "export writes it, and this one does not"});
+    else if (out_.origin)
+      out_.bad.push_back({row.line, "a second row that names the file the CSV was made from"});
+    else if (origin->fileName != ledger_.fileName())
+      out_.bad.push_back({row.line, "made from " + printable(origin->fileName) + ", not " +
+                                        std::string(ledger_.fileName())});
+    else
+      out_.origin = origin;
+  }
+
+  void readMonth(const CsvRow& row) {
+    RowReader reader(row, ledger_);
+    const std::optional<RecordNumber> order = reader.order();
+    if (order) {
+      std::size_t& first = lineOfRecord_[static_cast<std::size_t>(*order)];
+      if (first != 0)
+        reader.faults().push_back("record " + std::to_string(*order) + " is on line " + std::to_string(first) +
+                                  " too (leave it empty for a new month)");
+      else
+        first = row.line;
+    }
+    ImportedMonth month = reader.month();
+    if (!reader.faults().empty()) out_.bad.push_back({row.line, joined(reader.faults())});
+    orders_.push_back(order);
+    out_.months.push_back(std::move(month));
+  }
+
+  // By the record column, those without one after the others in the order
+  // of their lines.
+  void putInOrder() {
+    std::vector<std::size_t> index(out_.months.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+    auto key = [&](std::size_t i) { return orders_[i].value_or(kMaxRecords + 1); };
+    std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::vector<ImportedMonth> sorted;
+    sorted.reserve(index.size());
+    for (std::size_t i : index) sorted.push_back(std::move(out_.months[i]));
+    out_.months = std::move(sorted);
+  }
+
+  const Ledger& ledger_;
+  const std::size_t columns_;
+  ImportedLedger out_;
+  std::vector<std::optional<RecordNumber>> orders_;  // the record column of each month, by line
+  // The line that gives each record number, 0 for none yet.
+  std::vector<std::size_t> lineOfRecord_ = std::vector<std::size_t>(kMaxRecords + 1, 0);
+};
+
+}  // namespace
+
+std::string readImportFile(const std::filesystem::path& path) {
+  const std::string name = printable(path.string());
+  // Non-blocking, so that a FIFO given as the file cannot hang the open.
+  const FileDescriptor fd = openFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  struct stat st{};
+  if (!fd || ::fstat(fd.get(), &st) != 0) failWithErrno(name, "cannot read", errno);
+  if (!S_ISREG(st.st_mode)) throw ServiceFailure(name + ": cannot read: not a regular file");
+  if (static_cast<std::uint64_t>(st.st_size) > kLargestCsv)
+    throw ServiceFailure(name + ": " + std::to_string(st.st_size) +
+                         " bytes is more than the CSV of a full ledger: nothing was imported");
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t got = retryOnInterrupt([&] { return ::read(fd.get(), text.data() + done, text.size() - done); });
+    if (got < 0) failWithErrno(name, "cannot read", errno);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  text.resize(done);
+  return text;
+}
+
+ImportedLedger readImport(std::string_view csv, const Ledger& ledger) { return ImportReader(ledger).read(csv); }
+
+std::vector<std::uint8_t> recordFileOf(const std::vector<ImportedMonth>& months, const RecordLayout& layout) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(months.size() * layout.length);
+  RecordBuffer record(layout.length);
+  for (const ImportedMonth& month : months) {
+    setMonth(record, layout, month.entry);
+    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+  }
+  return bytes;
+}
+
+}  // namespace hb::commands

@@ -1,0 +1,179 @@
+#include "commands/import_summary.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "commands/escape.h"
+#include "commands/money.h"
+
+namespace hb::commands {
+namespace {
+
+bool sameNumber(double stored, float imported) {
+  return std::bit_cast<std::uint64_t>(stored) == std::bit_cast<std::uint64_t>(static_cast<double>(imported));
+}
+
+std::string change(std::string_view what, const std::string& before, const std::string& after) {
+  return std::string(what) + " " + before + " becomes " + after;
+}
+
+// What a month changes in its record, in the order of the columns.
+std::vector<std::string> changesOf(const Ledger& ledger, const RecordView& was, const MonthEntry& now) {
+  std::vector<std::string> out;
+  if (!sameNumber(was.year(), now.year)) out.push_back(change("year", yearText(was.year()), yearText(now.year)));
+  if (was.month() != now.month) out.push_back(change("month", monthText(was.month()), monthText(now.month)));
+  for (std::size_t k = 0; k < was.amounts(); ++k)
+    if (!sameNumber(was.amount(k), now.amounts[k]))
+      out.push_back(change(ledger.kind.categories[k], amountText(was.amount(k)), amountText(now.amounts[k])));
+  if (!sameNumber(was.total(), now.total)) out.push_back(change("total", amountText(was.total()), amountText(now.total)));
+  return out;
+}
+
+std::string monthOf(const MonthName& month, double year) { return monthText(month) + " " + yearText(year); }
+
+std::string records(std::uint64_t first, std::uint64_t last) {
+  return first == last ? "record " + std::to_string(first)
+                       : "records " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+class Summary {
+ public:
+  Summary(const Ledger& ledger, const ImportedLedger& imported, std::string_view csvName)
+      : ledger_(ledger), imported_(imported), csvName_(csvName), file_(ledger.fileName()) {}
+
+  std::string text() {
+    removed();
+    changed();
+    moved();
+    added();
+    replacedTotals();
+    pastTheLedger();
+    return out_ + countLine();
+  }
+
+ private:
+  void line(const std::string& text) { out_ += text + "\n"; }
+
+  // Only the bytes that follow the money fields' numbers can differ when
+  // every value is the same: the blanks the program writes there.
+  bool sameBytes(const RecordView& was, const MonthEntry& now) {
+    setMonth(record_, ledger_.kind.layout, now);
+    return std::equal(record_.bytes().begin(), record_.bytes().end(), was.bytes().begin(), was.bytes().end());
+  }
+
+  void removed() {
+    std::vector<bool> kept(static_cast<std::size_t>(ledger_.snapshot.records()) + 1, false);
+    for (const ImportedMonth& m : imported_.months)
+      if (m.record) kept[static_cast<std::size_t>(*m.record)] = true;
+    for (RecordNumber n = 1; n <= ledger_.snapshot.records(); ++n) {
+      const RecordView r = ledger_.snapshot.record(n);
+      if (r.free()) continue;
+      ++monthsBefore_;
+      if (kept[static_cast<std::size_t>(n)]) continue;
+      line(file_ + " record " + std::to_string(n) + ", " + monthOf(r.month(), r.year()) + ": removed");
+      ++removed_;
+    }
+  }
+
+  void changed() {
+    for (const ImportedMonth& m : imported_.months) {
+      if (!m.record) continue;
+      const RecordView was = ledger_.snapshot.record(*m.record);
+      std::vector<std::string> changes = changesOf(ledger_, was, m.entry);
+      if (changes.empty() && !sameBytes(was, m.entry))
+        changes.emplace_back("the blanks after its numbers are put back");
+      if (changes.empty()) continue;
+      std::string text;
+      for (const std::string& c : changes) {
+        if (!text.empty()) text += ", ";
+        text += c;
+      }
+      line(file_ + " record " + std::to_string(*m.record) + ", " + monthOf(was.month(), was.year()) + ": " + text);
+      ++changed_;
+    }
+  }
+
+  // Runs of records that keep their order and move by the same number of
+  // places, one line a run.
+  void moved() {
+    const auto& months = imported_.months;
+    std::size_t i = 0;
+    while (i < months.size()) {
+      const std::uint64_t now = i + 1;
+      if (!months[i].record || static_cast<std::uint64_t>(*months[i].record) == now) {
+        ++i;
+        continue;
+      }
+      const auto was = static_cast<std::uint64_t>(*months[i].record);
+      std::size_t end = i + 1;
+      while (end < months.size() && months[end].record &&
+             static_cast<std::uint64_t>(*months[end].record) == was + (end - i))
+        ++end;
+      const std::uint64_t count = end - i;
+      line(file_ + " " + records(was, was + count - 1) + (count == 1 ? " becomes " : " become ") +
+           records(now, now + count - 1));
+      i = end;
+    }
+  }
+
+  void added() {
+    for (std::size_t i = 0; i < imported_.months.size(); ++i) {
+      const ImportedMonth& m = imported_.months[i];
+      if (m.record) continue;
+      line(file_ + " record " + std::to_string(i + 1) + ", " + monthOf(m.entry.month, m.entry.year) +
+           ": added from line " + std::to_string(m.line));
+      ++added_;
+    }
+  }
+
+  void replacedTotals() {
+    std::vector<const ImportedMonth*> byLine;
+    for (const ImportedMonth& m : imported_.months)
+      if (m.replacedTotal) byLine.push_back(&m);
+    std::sort(byLine.begin(), byLine.end(), [](const auto* a, const auto* b) { return a->line < b->line; });
+    for (const ImportedMonth* m : byLine) {
+      const std::string sum = amountText(m->entry.total);
+      line(std::string(csvName_) + " line " + std::to_string(m->line) + ": " +
+           (m->replacedTotal->empty() ? "no total: the sum of its amounts, " + sum + ", is taken"
+                                      : "total \"" + printable(*m->replacedTotal) + "\" is replaced by the sum of its amounts, " + sum));
+    }
+    replaced_ = byLine.size();
+  }
+
+  void pastTheLedger() {
+    const std::uint64_t whole = ledger_.snapshot.wholeRecords();
+    const auto last = static_cast<std::uint64_t>(kMaxRecords);
+    if (whole > last)
+      line(file_ + " " + records(last + 1, whole) + ", past record 10000, which the program never reads: left out");
+  }
+
+  std::string countLine() const {
+    const std::size_t months = imported_.months.size();
+    return file_ + ": " + counted(months, "month", "months") + " from " + std::string(csvName_) + " in place of " +
+           std::to_string(monthsBefore_) + ": " + std::to_string(added_) + " added, " + std::to_string(removed_) +
+           " removed, " + std::to_string(changed_) + " changed, " + counted(replaced_, "total", "totals") +
+           " replaced\n";
+  }
+
+  const Ledger& ledger_;
+  const ImportedLedger& imported_;
+  std::string_view csvName_;
+  std::string file_;
+  std::string out_;
+  RecordBuffer record_{ledger_.kind.layout.length};
+  std::size_t monthsBefore_ = 0, removed_ = 0, changed_ = 0, added_ = 0, replaced_ = 0;
+};
+
+}  // namespace
+
+std::string importSummary(const Ledger& ledger, const ImportedLedger& imported, std::string_view csvName) {
+  return Summary(ledger, imported, csvName).text();
+}
+
+}  // namespace hb::commands

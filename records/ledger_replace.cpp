@@ -1,0 +1,90 @@
+#include "records/ledger_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "console/posix.h"
+#include "console/service_failure.h"
+#include "records/record_copy.h"
+
+namespace hb {
+
+LedgerReplacement::LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout,
+                                     const SaveCalls& calls)
+    : path_(directory / layout.fileName), name_(layout.fileName), layout_(layout), calls_(calls) {
+  openLocked();
+}
+
+// The lock follows a file another import put at the path, and settles a
+// write left unfinished, before a byte is read.
+void LedgerReplacement::openLocked() {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path_, error))) return;
+  file_.emplace(path_, layout_.length, nullptr, calls_);
+  file_->lock();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file_->size()));
+  file_->readRecords(1, bytes);
+  contents_ = FileContents{bytes.size(), std::move(bytes), std::nullopt};
+}
+
+LedgerSnapshot LedgerReplacement::ledger() const {
+  if (!contents_) return LedgerSnapshot(layout_, std::nullopt);
+  const std::vector<std::uint8_t>& whole = contents_->bytes;
+  const auto held = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(whole.size(), ledgerBytes(layout_)));
+  return LedgerSnapshot(layout_, FileContents{contents_->length, {whole.begin(), whole.begin() + held}, std::nullopt});
+}
+
+std::filesystem::path LedgerReplacement::newFilePath() const {
+  return path_.string() + ".import-" + std::to_string(::getpid());
+}
+
+void LedgerReplacement::replace(std::span<const std::uint8_t> bytes, const std::filesystem::path& backup) {
+  if (file_)
+    writeCopy(contents_->bytes, backup);
+  else
+    createLocked();
+  writeNewFile(bytes);
+  const std::filesystem::path from = newFilePath();
+  if (calls_.rename(from.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(from.c_str());
+    failWithErrno(name_, "cannot put the imported ledger in place, the ledger is as it was", error);
+  }
+  if (int error = syncDirectoryOf(path_); error != 0)
+    failWithErrno(name_, "the imported ledger is in place, but its directory cannot be flushed to disk", error);
+}
+
+// A missing file is made empty and locked, as a save makes it, so that a
+// program that opens it meanwhile waits for the import. One that made it
+// first may have saved a month the import never saw.
+void LedgerReplacement::createLocked() {
+  file_.emplace(path_, layout_.length, nullptr, calls_);
+  file_->lock();
+  if (file_->size() != 0)
+    throw ServiceFailure(name_ + ": made by another program during the import; nothing was imported: import again");
+}
+
+// The new file takes the old one's permissions, and is on the disk before
+// its rename.
+void LedgerReplacement::writeNewFile(std::span<const std::uint8_t> bytes) {
+  const std::filesystem::path path = newFilePath();
+  // Any file of the name is left by an import of this process number
+  // that was cut off.
+  const FileDescriptor fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+  if (!fd) failWithErrno(path.filename().string(), "cannot create the imported ledger", errno);
+  struct stat old{};
+  int error = ::stat(path_.c_str(), &old) == 0 && ::fchmod(fd.get(), old.st_mode & 07777) == 0 ? 0 : errno;
+  if (error == 0) error = writeAllAt(calls_, fd.get(), 0, bytes).error;
+  if (error == 0 && calls_.fdatasync(fd.get()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(path.c_str());
+    failWithErrno(name_, "cannot write the imported ledger, the ledger is as it was", error);
+  }
+}
+
+}  // namespace hb

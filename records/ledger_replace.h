@@ -1,0 +1,58 @@
+// A ledger's record file replaced whole, as an import replaces it. The file
+// is held under its exclusive lock from the read to the rename, so that no
+// save of another program falls between them, and any write another
+// program left unfinished is settled from its journal first, so that no
+// journal outlives the old file to be settled into the new one. The old
+// file is copied first, the new bytes are written to a file beside it and
+// flushed, and that file is renamed over the old one, the directory flushed
+// after: a crash at any moment leaves the old ledger or the new one, whole.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "records/ledger_snapshot.h"
+#include "records/record_file.h"
+#include "records/save_calls.h"
+#include "records/shared_read.h"
+
+namespace hb {
+
+class LedgerReplacement {
+ public:
+  // Opens the ledger's file in directory, without creating it, and takes
+  // its exclusive lock, held until this goes; a missing file is an empty
+  // ledger. A file that is not a whole number of records is refused, as the
+  // program refuses it. The replacing writes and the rename go through
+  // calls, which only tests replace.
+  LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout,
+                    const SaveCalls& calls = kSystemSaveCalls);
+
+  // The ledger as it stands under the lock.
+  LedgerSnapshot ledger() const;
+
+  // Copies the old file whole to backup (a missing file has none), then
+  // puts bytes in its place. A failure before the rename leaves the old
+  // file as it was, and is a ServiceFailure that says so.
+  void replace(std::span<const std::uint8_t> bytes, const std::filesystem::path& backup);
+
+  // The file the new bytes are written to before the rename.
+  std::filesystem::path newFilePath() const;
+
+ private:
+  void openLocked();
+  void createLocked();
+  void writeNewFile(std::span<const std::uint8_t> bytes);
+
+  std::filesystem::path path_;
+  std::string name_;
+  const RecordLayout& layout_;
+  SaveCalls calls_;
+  std::optional<RecordFile> file_;        // under the lock; none for a missing file
+  std::optional<FileContents> contents_;  // its whole bytes
+};
+
+}  // namespace hb
