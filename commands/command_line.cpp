@@ -20,8 +20,8 @@ namespace {
 constexpr const char* kDescription =
     "homebooks: household bookkeeping in two ledgers of months, income and expenses,\n"
     "kept in the record files INCOME.REC and EXPENSE.REC. Without a command it is\n"
-    "the full-screen program; a command reads the books (never creating a missing\n"
-    "record file, but for import, which replaces a ledger) and ends.";
+    "the full-screen program; a command reads the books and ends. Only import\n"
+    "writes a record file, replacing a ledger; no other makes a missing one.";
 
 constexpr const char* kExitStatuses =
     "Exit status: 0 done; 1 check found something, import refused its CSV, or the\n"
