@@ -35,25 +35,19 @@ const std::map<std::string, ExportFormat> kExportFormats = {
 
 // Validators that say what is wrong in a sentence and add nothing to the
 // option's name in the help.
-CLI::Validator existingDirectory() {
+// A path that names what is: refused as "not a KIND" or "no such KIND".
+CLI::Validator existing(const char* kind, bool (*is)(const std::filesystem::path&, std::error_code&)) {
   return CLI::Validator(
-      [](std::string& path) {
+      [kind, is](std::string& path) {
         std::error_code error;
-        if (std::filesystem::is_directory(path, error)) return std::string();
-        return (std::filesystem::exists(path, error) ? "not a directory: " : "no such directory: ") + path;
+        if (is(path, error)) return std::string();
+        return (std::filesystem::exists(path, error) ? "not a " : "no such ") + std::string(kind) + ": " + path;
       },
       "", "");
 }
 
-CLI::Validator existingFile() {
-  return CLI::Validator(
-      [](std::string& path) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error)) return std::string();
-        return (std::filesystem::exists(path, error) ? "not a file: " : "no such file: ") + path;
-      },
-      "", "");
-}
+CLI::Validator existingDirectory() { return existing("directory", std::filesystem::is_directory); }
+CLI::Validator existingFile() { return existing("file", std::filesystem::is_regular_file); }
 
 CLI::Validator ledgerName(const char* orBoth) {
   return CLI::Validator(
