@@ -20,6 +20,16 @@ struct Ledger {
   std::string_view fileName() const { return kind.layout.fileName; }
 };
 
+// Calls each(n, record) for every used record of the ledger, in record
+// order; free slots are passed over, and so is nothing else.
+template <class Each>
+void forEachUsedRecord(const Ledger& ledger, Each&& each) {
+  for (RecordNumber n = 1; n <= ledger.snapshot.records(); ++n) {
+    const RecordView record = ledger.snapshot.record(n);
+    if (!record.free()) each(n, record);
+  }
+}
+
 // Lines for standard error about what a command passed over.
 using Notes = std::vector<std::string>;
 

@@ -1,56 +1,12 @@
 #include "commands/check.h"
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <map>
 #include <utility>
 
-#include "commands/money.h"
+#include "commands/record_verdict.h"
 
 namespace hb::commands {
 namespace {
-
-constexpr double kEarliestYear = 1900;
-// The largest difference between a stored total and its amounts' sum that
-// is only rounding.
-constexpr double kCent = 0.01;
-
-void checkYear(double year, double latestYear, std::vector<std::string>& out) {
-  if (std::isnan(year) || year != std::trunc(year))
-    out.push_back("year " + yearText(year) + " is not a whole number");
-  else if (year < kEarliestYear)
-    out.push_back("year " + yearText(year) + " is before " + yearText(kEarliestYear));
-  else if (year > latestYear)
-    out.push_back("year " + yearText(year) + " is after " + yearText(latestYear));
-}
-
-void checkMoney(const Ledger& ledger, const RecordView& r, std::vector<std::string>& out) {
-  bool finite = true;
-  double sum = 0;
-  for (std::size_t k = 0; k < r.amounts(); ++k) {
-    if (!std::isfinite(r.amount(k))) {
-      out.push_back("amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) + ") is " +
-                    amountText(r.amount(k)) + ", not a finite number");
-      finite = false;
-    }
-    sum += r.amount(k);
-  }
-  if (!std::isfinite(r.total())) {
-    out.push_back("total is " + amountText(r.total()) + ", not a finite number");
-  } else if (finite && std::fabs(r.total() - sum) > kCent) {
-    out.push_back("total " + amountText(r.total()) + " differs from the sum of its amounts, " + amountText(sum));
-  }
-}
-
-// The record's own findings, in the order they are listed.
-std::vector<std::string> recordFindings(const Ledger& ledger, const RecordView& r, double latestYear) {
-  std::vector<std::string> out;
-  checkYear(r.year(), latestYear, out);
-  if (!monthIndex(r.month())) out.push_back("month \"" + monthText(r.month()) + "\" is no month word");
-  checkMoney(ledger, r, out);
-  return out;
-}
 
 // Records past 10000 and a torn end, from the file's length alone.
 void checkLength(const Ledger& ledger, std::vector<Finding>& findings) {
@@ -89,7 +45,7 @@ std::string counted(std::uint64_t n, const std::string& what) {
 std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear) {
   std::vector<Finding> findings;
   checkUnfinishedWrite(ledger, findings);
-  std::map<std::pair<double, int>, RecordNumber> firstOfMonth;
+  RecordJudge judge(ledger, latestYear);
   RecordNumber firstFree = 0;
   for (RecordNumber n = 1; n <= ledger.snapshot.records(); ++n) {
     const RecordView r = ledger.snapshot.record(n);
@@ -98,13 +54,7 @@ std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear) {
       if (firstFree == 0) firstFree = n;
       continue;
     }
-    for (std::string& what : recordFindings(ledger, r, latestYear)) findings.push_back({number, std::move(what)});
-    if (auto month = monthIndex(r.month()); month && !std::isnan(r.year())) {
-      auto [first, isNew] = firstOfMonth.try_emplace({r.year(), *month}, n);
-      if (!isNew)
-        findings.push_back({number, monthText(r.month()) + " " + yearText(r.year()) + " is recorded twice: also record " +
-                                        std::to_string(first->second)});
-    }
+    for (RecordFinding& f : judge.judge(n, r)) findings.push_back({number, std::move(f.what)});
     if (firstFree != 0)
       findings.push_back({number, "in use after the free slot at record " + std::to_string(firstFree) +
                                       ": the look-up never reaches it"});

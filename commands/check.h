@@ -15,8 +15,9 @@ struct Finding {
   std::string what;
 };
 
-// The findings of one ledger by record number. A year after latestYear is
-// suspicious: the user has typed one that has not come yet.
+// The findings of one ledger by record number: each used record's, as
+// RecordJudge finds them with latestYear, and what the file's length, its
+// free slots and its journal tell.
 std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear);
 
 // One line a finding: "INCOME.REC record 7: what"; then a closing line.

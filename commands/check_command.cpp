@@ -2,7 +2,7 @@
 // line each; exit status 1 when anything is found.
 #include "commands/check.h"
 #include "commands/command.h"
-#include "commands/local_time.h"
+#include "commands/record_verdict.h"
 #include "console/exit_status.h"
 
 namespace hb::commands {
@@ -20,7 +20,7 @@ class Check : public Command {
     Notes notes;
     const Ledger income = readLedger(books, kIncomeLedger, notes);
     const Ledger expense = readLedger(books, kExpenseLedger, notes);
-    const double latestYear = localNow().tm_year + 1900 + 1;
+    const double latestYear = latestYearFromToday();
     const std::vector<std::vector<Finding>> findings = {checkLedger(income, latestYear),
                                                         checkLedger(expense, latestYear)};
     output.notes(notes);

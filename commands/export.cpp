@@ -12,14 +12,6 @@ namespace {
 
 constexpr const char* kCsvLineEnd = "\r\n";
 
-template <class Each>
-void forEachUsedRecord(const Ledger& ledger, Each&& each) {
-  for (RecordNumber n = 1; n <= ledger.snapshot.records(); ++n) {
-    const RecordView record = ledger.snapshot.record(n);
-    if (!record.free()) each(n, record);
-  }
-}
-
 // Room for the text of every record, so that a full ledger's text is not
 // copied again and again as it grows.
 std::size_t expectedSize(const std::vector<const Ledger*>& ledgers, std::size_t perAmount) {

@@ -23,9 +23,9 @@ std::string exportJson(const std::vector<const Ledger*>& ledgers);
 
 // One transaction a recorded month, dated its first day: income taken from
 // income:CATEGORY, expenses put to expenses:CATEGORY, balanced against
-// kAssetsAccount. A record whose year or month cannot be a date, or whose
-// amounts are not all finite, is written as a comment and noted.
-std::string exportJournal(const std::vector<const Ledger*>& ledgers, Notes& notes);
+// kAssetsAccount. An unsound record (record_verdict.h) is written as a
+// comment and noted; a suspicious one is a transaction, and noted.
+std::string exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Notes& notes);
 
 inline constexpr const char* kAssetsAccount = "assets:household";
 

@@ -3,6 +3,7 @@
 #include "commands/arguments.h"
 #include "commands/command.h"
 #include "commands/export.h"
+#include "commands/record_verdict.h"
 #include "console/exit_status.h"
 
 namespace hb::commands {
@@ -17,9 +18,10 @@ class Export : public Command {
  public:
   void define(CLI::App& command) override {
     command.footer(
-        "Both ledgers unless one is named, in record order. A record whose year or\n"
-        "month cannot be a date is a comment in the journal, and named on standard\n"
-        "error. The journal is for hledger and the programs that read its format.");
+        "Both ledgers unless one is named, in record order. A record that can be no\n"
+        "month of any year is a comment in the journal, one that looks wrong is a\n"
+        "transaction, and each is named on standard error. The journal is for hledger\n"
+        "and the programs that read its format.");
     command.add_option("LEDGER", ledger_, "income or expense (default: both)")
         ->type_name("")
         ->check(ledgerName(", or nothing for both"));
@@ -43,7 +45,7 @@ class Export : public Command {
     switch (kFormats.at(format_)) {
       case ExportFormat::Csv: text = exportCsv(ledgers); break;
       case ExportFormat::Json: text = exportJson(ledgers); break;
-      case ExportFormat::Journal: text = exportJournal(ledgers, notes); break;
+      case ExportFormat::Journal: text = exportJournal(ledgers, latestYearFromToday(), notes); break;
     }
     output.notes(notes);
     output.write(text);

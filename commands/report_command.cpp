@@ -9,6 +9,7 @@
 
 #include "commands/arguments.h"
 #include "commands/command.h"
+#include "commands/record_verdict.h"
 #include "commands/report_formats.h"
 #include "console/exit_status.h"
 
@@ -71,11 +72,11 @@ class Report : public Command {
     std::string text;
     if (!year_.empty()) {
       const int year = std::stoi(year_);
-      const YearReport report = yearReport(year, income, expense, notes);
+      const YearReport report = yearReport(year, income, expense, latestYearFromToday(), notes);
       if (!report.recordedAtAll()) notes.push_back("nothing is recorded for " + std::to_string(year));
       text = textOfYear(report, format);
     } else {
-      const std::vector<YearLine> lines = yearLines(income, expense, notes);
+      const std::vector<YearLine> lines = yearLines(income, expense, latestYearFromToday(), notes);
       if (lines.empty()) notes.push_back("nothing is recorded");
       text = textOfLines(lines, format);
     }
