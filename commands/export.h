@@ -14,7 +14,7 @@ namespace hb::commands {
 // month, the amounts under their category names and the total as stored.
 // With both ledgers a first column names the ledger, and each record leaves
 // the other ledger's categories empty; with one, a last row names the file
-// it was made from and its fingerprint (fingerprint.h), for import.
+// it was made from and its fingerprint, for import (ledger_csv.h).
 std::string exportCsv(const std::vector<const Ledger*>& ledgers);
 
 // An object with an array of records for each ledger; numbers as numbers,

@@ -6,7 +6,6 @@
 #include "commands/backup.h"
 #include "commands/command.h"
 #include "commands/escape.h"
-#include "commands/fingerprint.h"
 #include "commands/import_csv.h"
 #include "commands/import_summary.h"
 #include "commands/local_time.h"

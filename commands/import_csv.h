@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "commands/books.h"
-#include "commands/fingerprint.h"
+#include "commands/ledger_csv.h"
 #include "records/ledger_file.h"
 
 namespace hb::commands {
