@@ -1,6 +1,7 @@
 #include "commands/backup.h"
 
 #include "commands/escape.h"
+#include "commands/wording.h"
 #include "records/record_copy.h"
 
 namespace hb::commands {
@@ -20,8 +21,7 @@ int backUp(const std::filesystem::path& books, const std::filesystem::path& dire
     const std::filesystem::path to = directory / backupName(kind->layout, at);
     const auto bytes = copyRecordFile(books / kind->layout.fileName, to, kind->layout.length);
     if (!bytes) {
-      output.note(std::string(kind->layout.fileName) + ": no such file in " + printable(books.string()) +
-                  ": nothing to copy");
+      output.note(noSuchFile(kind->layout.fileName, books, "nothing to copy"));
       continue;
     }
     ++copies;

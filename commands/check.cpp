@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commands/record_verdict.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {
@@ -12,15 +13,15 @@ namespace {
 void checkLength(const Ledger& ledger, std::vector<Finding>& findings) {
   const LedgerSnapshot& s = ledger.snapshot;
   const std::uint64_t whole = s.wholeRecords();
-  if (whole > static_cast<std::uint64_t>(kMaxRecords)) {
-    const std::uint64_t past = whole - static_cast<std::uint64_t>(kMaxRecords);
-    findings.push_back({static_cast<std::uint64_t>(kMaxRecords) + 1,
-                        "past record 10000, with " + std::to_string(past - 1) +
+  const std::uint64_t most = kMaxRecords;
+  if (whole > most) {
+    findings.push_back({recordName(ledger.fileName(), most + 1),
+                        "past record 10000, with " + std::to_string(whole - most - 1) +
                             " more after it: the program never reads them"});
   }
   if (s.torn()) {
     const std::uint64_t wholeBytes = whole * s.layout().length;
-    findings.push_back({whole + 1, "torn: the file is " + std::to_string(s.fileLength()) +
+    findings.push_back({recordName(ledger.fileName(), whole + 1), "torn: the file is " + std::to_string(s.fileLength()) +
                                        " bytes, not a whole number of " + std::to_string(s.layout().length) +
                                        "-byte records; the whole records end at byte " + std::to_string(wholeBytes)});
   }
@@ -31,13 +32,9 @@ void checkUnfinishedWrite(const Ledger& ledger, std::vector<Finding>& findings) 
   const auto& write = ledger.snapshot.unfinishedWrite();
   if (!write) return;
   const std::string journal = std::filesystem::path(ledger.fileName()).replace_extension(".JNL").string();
-  findings.push_back({write->record, std::string("a save was cut off in its write: read ") +
+  findings.push_back({recordName(ledger.fileName(), write->record), std::string("a save was cut off in its write: read ") +
                                          (write->undone ? "as it was before it" : "with all it wrote") +
                                          ", as homebooks settles it from " + journal + " when it next opens the file"});
-}
-
-std::string counted(std::uint64_t n, const std::string& what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -46,19 +43,16 @@ std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear) {
   std::vector<Finding> findings;
   checkUnfinishedWrite(ledger, findings);
   RecordJudge judge(ledger, latestYear);
-  RecordNumber firstFree = 0;
-  for (RecordNumber n = 1; n <= ledger.snapshot.records(); ++n) {
-    const RecordView r = ledger.snapshot.record(n);
-    const auto number = static_cast<std::uint64_t>(n);
-    if (r.free()) {
-      if (firstFree == 0) firstFree = n;
-      continue;
-    }
-    for (RecordFinding& f : judge.judge(n, r)) findings.push_back({number, std::move(f.what)});
+  // Used records follow each other from record 1 until the first free slot.
+  RecordNumber next = 1, firstFree = 0;
+  forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
+    if (firstFree == 0 && n != next) firstFree = next;
+    next = static_cast<RecordNumber>(n + 1);
+    for (RecordFinding& f : judge.judge(n, r)) findings.push_back({recordName(ledger.fileName(), n), std::move(f.what)});
     if (firstFree != 0)
-      findings.push_back({number, "in use after the free slot at record " + std::to_string(firstFree) +
-                                      ": the look-up never reaches it"});
-  }
+      findings.push_back({recordName(ledger.fileName(), n), "in use after the free slot at record " + std::to_string(firstFree) +
+                                 ": the look-up never reaches it"});
+  });
   checkLength(ledger, findings);
   return findings;
 }
@@ -68,7 +62,7 @@ std::string findingsText(const std::vector<const Ledger*>& ledgers, const std::v
   std::size_t count = 0;
   std::string checked;
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
-    for (const Finding& f : findings[i]) out += recordName(*ledgers[i], f.record) + ": " + f.what + "\n";
+    for (const Finding& f : findings[i]) out += f.record + ": " + f.what + "\n";
     count += findings[i].size();
     const LedgerSnapshot& s = ledgers[i]->snapshot;
     checked += std::string(i > 0 ? " and " : "") + std::string(ledgers[i]->fileName()) + " (" +

@@ -11,11 +11,11 @@
 namespace hb::commands {
 
 struct Finding {
-  std::uint64_t record;
+  std::string record;  // "INCOME.REC record 7"
   std::string what;
 };
 
-// The findings of one ledger by record number: each used record's, as
+// The findings of one ledger in record order: each used record's, as
 // RecordJudge finds them with latestYear, and what the file's length, its
 // free slots and its journal tell.
 std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear);

@@ -7,6 +7,7 @@
 #include "commands/csv_write.h"
 #include "commands/ledger_csv.h"
 #include "commands/money.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {

@@ -8,6 +8,7 @@
 #include "commands/export.h"
 #include "commands/money.h"
 #include "commands/record_verdict.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {
@@ -46,7 +47,7 @@ void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& a
   out += ' ';
   appendYear(out, r.year());
   out += "  ; ";
-  out += recordName(ledger, n);
+  out += recordName(ledger.fileName(), n);
   out += '\n';
   bool any = false;
   std::string amount;
@@ -74,7 +75,7 @@ void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& a
 // What makes the record unsound, then all its fields.
 void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const RecordView& r,
                    const std::vector<RecordFinding>& findings) {
-  out += "; " + recordName(ledger, n) + ":";
+  out += "; " + recordName(ledger.fileName(), n) + ":";
   for (const RecordFinding& f : findings)
     if (f.kind == Soundness::Unsound) out += " " + f.what + ";";
   out += " year " + yearText(r.year()) +

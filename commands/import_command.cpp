@@ -9,13 +9,12 @@
 #include "commands/import_csv.h"
 #include "commands/import_summary.h"
 #include "commands/local_time.h"
+#include "commands/wording.h"
 #include "console/exit_status.h"
 #include "records/ledger_replace.h"
 
 namespace hb::commands {
 namespace {
-
-std::string counted(std::size_t n, const std::string& one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
 
 // Every bad row on standard error, then what became of the import.
 int refuseRows(const ImportedLedger& imported, const std::string& csvName, Output& output) {
@@ -57,7 +56,7 @@ class Import : public Command {
 
     const std::string file = std::string(ledger.fileName());
     if (ledger.snapshot.missing())
-      output.note(file + ": no such file in " + printable(books.string()) + ": the import makes it");
+      output.note(noSuchFile(file, books, "the import makes it"));
     if (!imported.origin)
       output.note(csvName + " names no file it was made from: whether " + file + " has changed since is not checked");
     const std::string summary = importSummary(ledger, imported, csvName);

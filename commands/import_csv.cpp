@@ -14,6 +14,7 @@
 #include "commands/csv_write.h"
 #include "commands/escape.h"
 #include "commands/money.h"
+#include "commands/wording.h"
 #include "console/number_text.h"
 #include "console/posix.h"
 #include "console/service_failure.h"
@@ -251,7 +252,7 @@ class ImportReader {
     RowReader reader(row, ledger_);
     const std::optional<RecordNumber> order = reader.order();
     if (order) {
-      std::size_t& first = lineOfRecord_[static_cast<std::size_t>(*order)];
+      std::size_t& first = lineOfRecord_[*order];
       if (first != 0)
         reader.faults().push_back("record " + std::to_string(*order) + " is on line " + std::to_string(first) +
                                   " too (leave it empty for a new month)");

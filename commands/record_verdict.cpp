@@ -5,6 +5,7 @@
 
 #include "commands/local_time.h"
 #include "commands/money.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {
@@ -80,7 +81,7 @@ std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<
     what += f.what;
   }
   if (what.empty()) return "";
-  return recordName(ledger, n) + ": " + what + ": " + std::string(kind == Soundness::Unsound ? leftOut : included);
+  return recordName(ledger.fileName(), n) + ": " + what + ": " + std::string(kind == Soundness::Unsound ? leftOut : included);
 }
 
 double latestYearFromToday() { return localNow().tm_year + 1900 + 1; }

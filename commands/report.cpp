@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "commands/record_verdict.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {

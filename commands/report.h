@@ -10,6 +10,7 @@
 
 #include "commands/books.h"
 #include "commands/money.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 

@@ -3,6 +3,7 @@
 #include "commands/csv_write.h"
 #include "commands/report_formats.h"
 #include "commands/report_tables.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {
