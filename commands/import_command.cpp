@@ -1,9 +1,6 @@
 // homebooks import LEDGER FILE [--dry-run] [--force]: replaces a ledger with
 // the months of a CSV as export LEDGER writes it, saying what changes.
-#include <algorithm>
-
 #include "commands/arguments.h"
-#include "commands/backup.h"
 #include "commands/command.h"
 #include "commands/escape.h"
 #include "commands/import_csv.h"
@@ -21,10 +18,6 @@ int refuseRows(const ImportedLedger& imported, const std::string& csvName, Outpu
   for (const BadRow& bad : imported.bad) output.note(csvName + " line " + std::to_string(bad.line) + ": " + bad.what);
   output.note(csvName + ": " + counted(imported.bad.size(), "bad row") + "; nothing was imported");
   return kFoundSomething;
-}
-
-bool holdsExactly(const LedgerSnapshot& ledger, const std::vector<std::uint8_t>& bytes) {
-  return ledger.fileLength() == bytes.size() && std::equal(bytes.begin(), bytes.end(), ledger.bytes().begin());
 }
 
 class Import : public Command {
@@ -68,8 +61,8 @@ class Import : public Command {
                   " now); nothing was imported: export it again, or import it anyway with --force");
       return kFoundSomething;
     }
-    const std::vector<std::uint8_t> bytes = recordFileOf(imported.months, kind.layout);
-    if (holdsExactly(ledger.snapshot, bytes)) {
+    const std::vector<MonthEntry> months = entriesOf(imported);
+    if (replacement.holds(months)) {
       output.write(summary + file + " holds these months already: nothing was written\n");
       return kDone;
     }
@@ -77,10 +70,9 @@ class Import : public Command {
       output.write(summary + "a dry run: nothing was written\n");
       return kDone;
     }
-    const std::filesystem::path backup = (books / backupName(kind.layout, localNow())).lexically_normal();
-    replacement.replace(bytes, backup);
-    output.write(summary + "wrote " + file + ", " + std::to_string(bytes.size()) + " bytes" +
-                 (ledger.snapshot.missing() ? "" : "; the ledger as it was is " + printable(backup.string())) + "\n");
+    const std::optional<std::filesystem::path> backup = replacement.replaceWith(months, localNow());
+    output.write(summary + "wrote " + file + ", " + std::to_string(months.size() * kind.layout.length) + " bytes" +
+                 (backup ? "; the ledger as it was is " + printable(backup->string()) : "") + "\n");
     return kDone;
   }
 

@@ -312,15 +312,11 @@ std::string readImportFile(const std::filesystem::path& path) {
 
 ImportedLedger readImport(std::string_view csv, const Ledger& ledger) { return ImportReader(ledger).read(csv); }
 
-std::vector<std::uint8_t> recordFileOf(const std::vector<ImportedMonth>& months, const RecordLayout& layout) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(months.size() * layout.length);
-  RecordBuffer record(layout.length);
-  for (const ImportedMonth& month : months) {
-    setMonth(record, layout, month.entry);
-    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
-  }
-  return bytes;
+std::vector<MonthEntry> entriesOf(const ImportedLedger& imported) {
+  std::vector<MonthEntry> entries;
+  entries.reserve(imported.months.size());
+  for (const ImportedMonth& month : imported.months) entries.push_back(month.entry);
+  return entries;
 }
 
 }  // namespace hb::commands
