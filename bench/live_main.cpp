@@ -70,7 +70,7 @@ std::vector<std::string> nullSound(const std::filesystem::path& dir) {
 
 void measureWaits(const std::string& program) {
   test::TempDir dir{"homebooks-bench"};
-  writeLedger(dir.path(), income::kLookup.ledger.record, kMaxRecords);
+  writeLedger(dir.path(), income::kLookup.ledger.layout, kMaxRecords);
   PtyProgram run({program}, dir.path(), nullSound(dir.path()));
   const double seconds = std::chrono::duration<double>(kIdleStretch).count();
   const std::string heading = "wait (" + std::to_string(static_cast<int>(seconds)) + " s each)";

@@ -7,11 +7,11 @@
 
 namespace hb::commands {
 
-int backUp(const std::filesystem::path& books, const std::filesystem::path& directory, const std::tm& at,
+int backUp(const std::filesystem::path& books, const std::filesystem::path& into, const std::tm& at,
            Output& output) {
   int copies = 0;
   for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger}) {
-    const std::filesystem::path to = directory / datedCopyName(kind->layout, at);
+    const std::filesystem::path to = into / datedCopyName(kind->layout, at);
     const auto bytes = copyRecordFile(books / kind->layout.fileName, to, kind->layout.length);
     if (!bytes) {
       output.note(noSuchFile(kind->layout.fileName, books, "nothing to copy"));

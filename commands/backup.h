@@ -10,11 +10,11 @@
 
 namespace hb::commands {
 
-// Copies both record files of books into directory, each under its dated
-// copy name (records/copy_name.h), saying each copy as it is written and
-// noting a ledger that has no file; a copy is never written over an
-// existing file. The copies written.
-int backUp(const std::filesystem::path& books, const std::filesystem::path& directory, const std::tm& at,
+// Copies both record files of books into the directory into, each under
+// its dated copy name (records/copy_name.h), saying each copy as it is
+// written and noting a ledger that has no file; a copy is never written
+// over an existing file. The copies written.
+int backUp(const std::filesystem::path& books, const std::filesystem::path& into, const std::tm& at,
            Output& output);
 
 }  // namespace hb::commands

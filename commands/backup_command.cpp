@@ -16,20 +16,20 @@ class Backup : public Command {
     command.footer(
         "The two record files are the whole books: to restore a copy, copy it back as\n"
         "INCOME.REC or EXPENSE.REC while homebooks is not running.");
-    command.add_option("DIR", directory_, "The directory the copies go to")
+    command.add_option("DIR", into_, "The directory the copies go to")
         ->type_name("")
         ->required()
         ->check(existingDirectory());
   }
 
   int run(const std::filesystem::path& books, Output& output) override {
-    if (backUp(books, directory_, localNow(), output) == 0)
+    if (backUp(books, into_, localNow(), output) == 0)
       throw ServiceFailure("no record file in " + printable(books.string()) + ": nothing was copied");
     return kDone;
   }
 
  private:
-  std::string directory_;
+  std::string into_;
 };
 
 }  // namespace

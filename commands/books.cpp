@@ -4,10 +4,10 @@
 #include "console/service_failure.h"
 
 namespace hb::commands {
-Ledger readLedger(const std::filesystem::path& directory, const LedgerKind& kind, Notes& notes) {
-  Ledger ledger{kind, LedgerSnapshot(directory, kind.layout)};
+Ledger readLedger(const std::filesystem::path& books, const LedgerKind& kind, Notes& notes) {
+  Ledger ledger{kind, LedgerSnapshot(books, kind.layout)};
   if (ledger.snapshot.missing())
-    notes.push_back(noSuchFile(kind.layout.fileName, directory, "an empty ledger"));
+    notes.push_back(noSuchFile(kind.layout.fileName, books, "an empty ledger"));
   return ledger;
 }
 

@@ -29,9 +29,9 @@ void forEachUsedRecord(const Ledger& ledger, Each&& each) {
   }
 }
 
-// Reads a ledger from directory; a missing file is an empty ledger, and a
-// note says so.
-Ledger readLedger(const std::filesystem::path& directory, const LedgerKind& kind, Notes& notes);
+// Reads a ledger from the books directory; a missing file is an empty
+// ledger, and a note says so.
+Ledger readLedger(const std::filesystem::path& books, const LedgerKind& kind, Notes& notes);
 
 // A file that is not a whole number of records is refused, as the program
 // refuses it: its records cannot be trusted to lie where the layout says.

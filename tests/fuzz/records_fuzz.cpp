@@ -111,7 +111,7 @@ void checkLedger(std::span<const std::uint8_t> bytes, const RecordLayout& layout
 }
 
 void checkJournal(std::span<const std::uint8_t> bytes) {
-  const RecordLayout& layout = hb::income::kIncomeRecord;
+  const RecordLayout& layout = hb::kIncomeLayout;
   writeFile(directory() / layout.fileName, std::vector<std::uint8_t>(2 * layout.length, ' '));
   writeFile(directory() / "INCOME.JNL", bytes);
   try {
@@ -126,8 +126,8 @@ void checkJournal(std::span<const std::uint8_t> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  checkLedger(bytes, hb::income::kIncomeRecord);
-  checkLedger(bytes, hb::expense::kExpenseRecord);
+  checkLedger(bytes, hb::kIncomeLayout);
+  checkLedger(bytes, hb::kExpenseLayout);
   checkJournal(bytes);
   return 0;
 }
