@@ -106,6 +106,7 @@ KeyTimes timeKeys(PtyProgram& run, const std::vector<std::string>& keys) {
 
 void printKeyTimes(const std::string& name, KeyTimes times) {
   std::printf("%-26s %7.2f ms %7.2f ms\n", name.c_str(), times.median(), times.worst());
+  std::fflush(stdout);
 }
 
 // The menu key goes from the main menu to the income menu and back; the

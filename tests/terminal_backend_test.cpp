@@ -315,9 +315,9 @@ TEST(TerminalBackendLifecycle, EverySignalUnwindsAsInterruptedNotAsAnError) {
           std::raise(SIGHUP);
           t.beep();
         }}, SIGHUP},
-      {{"SIGTERM in a tone", [](TerminalBackend& t, PseudoTerminal&) {
+      {{"SIGTERM in a pause", [](TerminalBackend& t, PseudoTerminal&) {
           std::raise(SIGTERM);
-          t.tone(440, 18.2 * 3600);
+          t.pause(std::chrono::hours(1));
         }}, SIGTERM},
       {{"the terminal closed", [](TerminalBackend& t, PseudoTerminal& pty) {
           pty.hangUp();
