@@ -14,7 +14,8 @@ namespace {
 // also has the device's opening to wait for.
 constexpr std::chrono::milliseconds kDeviceSlack{100};
 constexpr std::chrono::milliseconds kOpeningSlack{500};
-// How often a beep's wait looks whether the device has failed or taken it.
+// How often a beep's wait looks whether a device not yet heard from has
+// failed, or whether a late one has taken it.
 constexpr std::chrono::milliseconds kLookInterval{10};
 // The most the program's end waits for queued sound to play out.
 constexpr std::chrono::milliseconds kLongestTail{250};
@@ -141,8 +142,10 @@ bool Speaker::queue(const Tone& tone, bool isBeep) {
     if (playerGivenUp()) return false;
     const Clock::time_point at = Clock::now();
     if (at >= queueEnd_ && due_.empty()) return true;
-    const Clock::time_point until = at < queueEnd_ ? queueEnd_ : due_.front().by;
-    hooks_.wait(std::min<Clock::duration>(until - at, kLookInterval));
+    // A device that has played is waited for in one go until the beep's
+    // end; one not yet heard from, and one late, are looked at often.
+    if (at < queueEnd_ && player_->played() > 0) hooks_.wait(queueEnd_ - at);
+    else hooks_.wait(std::min<Clock::duration>((at < queueEnd_ ? queueEnd_ : due_.front().by) - at, kLookInterval));
   }
 }
 
