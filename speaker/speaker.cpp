@@ -17,6 +17,11 @@ constexpr std::chrono::milliseconds kOpeningSlack{500};
 // How often a beep's wait looks whether a device not yet heard from has
 // failed, or whether a late one has taken it.
 constexpr std::chrono::milliseconds kLookInterval{10};
+// The most sound a tone may find queued ahead of it: keys that chirp
+// faster than the chirps sound (a key held down) then wait for their turn
+// as on the PC, rather than leave the sound ever further behind and the
+// next beep to wait for all of it.
+constexpr std::chrono::milliseconds kLongestQueue{500};
 // The most the program's end waits for queued sound to play out.
 constexpr std::chrono::milliseconds kLongestTail{250};
 
@@ -129,6 +134,10 @@ void Speaker::dropVoice() {
 // when the player has been given up.
 bool Speaker::queue(const Tone& tone, bool isBeep) {
   if (playerGivenUp()) return false;
+  if (const Clock::duration ahead = queueEnd_ - Clock::now(); ahead > kLongestQueue) {
+    hooks_.wait(ahead - kLongestQueue);
+    if (playerGivenUp()) return false;
+  }
   const Clock::time_point now = Clock::now();
   const bool first = player_->played() == 0 && due_.empty();
   queueEnd_ = std::max(queueEnd_, now) + std::chrono::duration_cast<Clock::duration>(tone.length);

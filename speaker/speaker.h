@@ -5,7 +5,9 @@
 //
 // The system's sound and the console's speaker play on a sound thread of
 // their own (sound_thread.h): a tone is queued and the program goes on at
-// once, and tones in a row sound in turn; a beep returns when everything
+// once (unless half a second of sound is queued ahead of it, as when a key
+// is held down: it then waits for its turn), and tones in a row sound in
+// turn; a beep returns when everything
 // queued before it and the beep itself have sounded, a quarter second as on
 // the PC, so that a chirp then a beep stay in that order and the screens
 // timed by beeps keep their timing. The bell and silence have nothing to
