@@ -265,7 +265,7 @@ TEST(TerminalBackendDisplay, SendsOnlyWhatChanged) {
 }
 
 // What the terminal is sent at the start and at the end: the alternate
-// screen, the paste marks, the cursor.
+// screen, the paste marks, keypad transmit mode, Esc for Alt, the cursor.
 TEST(TerminalBackendLifecycle, TheTerminalIsGivenBackAsItWas) {
   std::string atStart, atEnd;
   bool echoedWhileRunning = true;
@@ -286,9 +286,9 @@ TEST(TerminalBackendLifecycle, TheTerminalIsGivenBackAsItWas) {
   }
   EXPECT_FALSE(echoedWhileRunning);
   EXPECT_TRUE(modesGivenBack);
-  for (std::string_view s : {"\x1b[?1049h", "\x1b[?2004h", "\x1b[?25l"})
+  for (std::string_view s : {"\x1b[?1049h", "\x1b[?2004h", "\x1b[?25l", "\x1b[?1h\x1b=", "\x1b[?1036s\x1b[?1036h"})
     EXPECT_NE(atStart.find(s), std::string::npos) << testing::PrintToString(s) << " in " << testing::PrintToString(atStart);
-  for (std::string_view s : {"\x1b[?1049l", "\x1b[?2004l", "\x1b[?25h"})
+  for (std::string_view s : {"\x1b[?1049l", "\x1b[?2004l", "\x1b[?25h", "\x1b[?1l\x1b>", "\x1b[?1036r"})
     EXPECT_NE(atEnd.find(s), std::string::npos) << testing::PrintToString(s) << " in " << testing::PrintToString(atEnd);
   EXPECT_EQ(atEnd.find("\x1b[?2004l"), atEnd.rfind("\x1b[?2004l")) << "the marks turned off once";
 }
