@@ -172,7 +172,8 @@ TEST(TerminalBackendKeys, AnXtermsSequencesArriveAsThePcKeyboardReportsThem) {
       {"\x1bOD\x1b[C\x1bOA\x1b[B", {ext(kLeft), ext(kRight), ext(kUp), ext(kDown)}},
       {"\x1bOH\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
        {ext(kHome), ext(kEnd), ext(kPageUp), ext(kPageDown), ext(kInsert), ext(kDelete)}},
-      {"\x1bOw\x1bOq\x1bOM", {chr('7'), chr('1'), chr(kEnter)}},  // the keypad in application mode
+      // The keypad in transmit mode, Num Lock off: Home, End, Enter.
+      {"\x1bOw\x1bOq\x1bOM", {ext(kHome), ext(kEnd), chr(kEnter)}},
       {"\x1bOP\x1bOQ\x1b[21~\x1b[23~\x1b[1;2P", {ext(kF1), ext(kF1 + 1), ext(kF1 + 9), ext(0x85), ext(0x54)}},
       {"\x1b" "1\x1b[1;5D", {ext(0x78), ext(0x73)}},  // Alt-1, Ctrl-Left
       {"\r\n\x7f\x08\t", {chr(kEnter), chr(kEnter), chr(kBackspace), chr(kBackspace), chr('\t')}},
