@@ -128,7 +128,7 @@ TEST_F(IncomeTest, AYearOfZeroIsRefusedBecauseItWouldBeSavedAsAFreeSlot) {
   keys.then([&] {
     EXPECT_EQ(flashed({14, 52}, 9), (std::vector<std::string>{"BAD ENTRY", "BAD ENTRY"}));
     EXPECT_EQ(text({14, 52}, 6), " 1996 ");
-    EXPECT_EQ(text({14, 58}, 3), "   ");  // the rest of the blank-out
+    EXPECT_EQ(text({14, 58}, 3), "...");  // the image again, not a blank-out
   });
   EXPECT_FALSE(runProgram());
 }
