@@ -155,7 +155,9 @@ TEST_F(IncomeTest, TheConfirmFieldTakesOnlyEnterAndShowsNothing) {
   keys.then([&] {
     EXPECT_EQ(screenName(), "VELMINPR.ENT");
     EXPECT_EQ(keys.beeps(), 4u + 2u);
-    EXPECT_EQ(colours({3, 5}), colour::kHidden);
+    // The line typed is gone from under the cursor, the image's cells back.
+    EXPECT_EQ(text({3, 5}, 76), std::string(76, '.'));
+    EXPECT_EQ(colours({3, 5}), (Colours{7, 1}));
     keys.typeLine("");
   });
   keys.then([&] { EXPECT_EQ(screenName(), "VELMINC.ENT"); });
