@@ -358,7 +358,10 @@ TEST(TerminalBackendLifecycle, TerminalsThatCannotRunItAreRefusedWithAReason) {
        {"", "TERM is not set, so the type of the terminal is unknown"},
        {"dumb", "the terminal type \"dumb\" cannot place the cursor: a full-screen terminal is needed"},
        {"no-such-terminal",
-        "the terminal type \"no-such-terminal\" is unknown here: set TERM to the type of your terminal"}},
+        "the terminal type \"no-such-terminal\" is unknown here: set TERM to the type of your terminal"},
+       // Longer than any type's name, which curses takes for a missing database.
+       {std::string(5000, 'x'), "the terminal type \"" + std::string(40, 'x') +
+                                    "...\" is unknown here: set TERM to the type of your terminal"}},
       [&](const std::optional<std::string>& term) { return refusal(asIs, term); });
   expectResultMatches<int, std::string>(
       {{STDIN_FILENO, "standard input is not a terminal"}, {STDOUT_FILENO, "standard output is not a terminal"}},
