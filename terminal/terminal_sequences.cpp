@@ -66,10 +66,10 @@ constexpr LetteredKey kLetteredKeys[] = {
     {'Z', NamedKey::BackTab},
 };
 
-// The keypad in keypad transmit mode, SS3 and a letter. Terminals send
-// the digit keys so only with Num Lock off (with it on, the digits
-// themselves), so these are the PC's keypad cursor and editing keys; Enter
-// and the signs type their characters either way.
+// The keypad in keypad transmit mode, SS3 and a letter. Its digit keys
+// come so only with Num Lock off (with it on, terminals send the digits
+// themselves): they are the PC's keypad cursor and editing keys. Enter and
+// the signs type their characters either way.
 constexpr LetteredKey kKeypadKeys[] = {
     {'p', NamedKey::Insert}, {'q', NamedKey::End}, {'r', NamedKey::Down}, {'s', NamedKey::PageDown},
     {'t', NamedKey::Left}, {'u', NamedKey::Centre}, {'v', NamedKey::Right}, {'w', NamedKey::Home},
