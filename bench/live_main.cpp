@@ -114,7 +114,7 @@ void printKeyTimes(const std::string& name, KeyTimes times) {
 // every record between read on the way.
 void measureKeysInMode(const std::string& program, const std::string& mode) {
   test::TempDir dir{"homebooks-bench"};
-  writeLedger(dir.path(), income::kLookup.ledger.record, kMaxRecords);
+  writeLedger(dir.path(), income::kLookup.ledger.layout, kMaxRecords);
   std::vector<std::string> environment = nullSound(dir.path());
   environment.front() = "HOMEBOOKS_SOUND=" + mode;
   PtyProgram run({program}, dir.path(), environment);
