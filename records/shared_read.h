@@ -20,6 +20,10 @@ namespace hb {
 struct UnfinishedWrite {
   std::uint64_t record = 0;  // from 1
   bool undone = false;       // the record's former bytes put back; else it holds all its new ones
+  // The journal was written for another file: it is not applied, the bytes
+  // are the file's as they are, and the next program to lock the file sets
+  // it aside.
+  bool notThisFile = false;
 };
 
 struct FileContents {
@@ -36,8 +40,5 @@ struct FileContents {
 std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::size_t recordLength,
                                                  std::uint64_t limit);
 
-// The bytes of the regular file open as fd, up to limit, whatever lock its
-// opener holds; name is the file's name for a failure.
-FileContents readWhole(int fd, const std::string& name, std::uint64_t limit);
 
 }  // namespace hb

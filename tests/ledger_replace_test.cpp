@@ -32,26 +32,30 @@ const Bytes kOld = test::recordFileBytes(kIncomeLayout, {{2025, "DECEMBER", {1, 
 const Bytes kNew = test::recordFileBytes(kIncomeLayout, {{2025, "DECEMBER", {1, 2, 3}, 6}, {2026, "MAY", {4}, 4}});
 constexpr const char* kBackup = "INCOME-20260101-120000.REC";
 
-// The replacement's calls in the order it makes them.
-enum class Call { Pwrite = 1, Fdatasync, Rename };
+// The replacement's calls: the backup's write, its sync and its
+// directory's (fsync 1 and 2), the new file's write and sync, the rename
+// and the directory's sync after it (fsync 3).
+enum class Call { Pwrite = 1, Fdatasync, Fsync, Rename };
 enum class Moment { Before, Halfway, After };  // halfway: half the bytes of a write
 
 struct Cut {
   Call call;
   Moment moment;
+  int nth = 1;  // the call of its kind, from 1
 };
 
 void PrintTo(const Cut& cut, std::ostream* out) {
-  *out << "call " << static_cast<int>(cut.call) << " moment " << static_cast<int>(cut.moment);
+  *out << "call " << static_cast<int>(cut.call) << " #" << cut.nth << " moment " << static_cast<int>(cut.moment);
 }
 
 // What the calls of the process under test do: end it at a call, or fail
-// that call with an error. Each is made once.
+// that call with an error.
 Cut gCut{};
 int gError = 0;
+int gMade[5] = {};
 constexpr int kCutOff = 42;
 
-bool atCut(Call call) { return call == gCut.call; }
+bool atCut(Call call) { return ++gMade[static_cast<int>(call)] == gCut.nth && call == gCut.call; }
 
 ssize_t cutPwrite(int fd, const void* bytes, std::size_t count, off_t at) {
   if (!atCut(Call::Pwrite)) return ::pwrite(fd, bytes, count, at);
@@ -75,7 +79,24 @@ int cutRename(const char* from, const char* to) {
   ::_exit(kCutOff);
 }
 
-constexpr SaveCalls kCutCalls{cutPwrite, cutFdatasync, ::ftruncate, cutRename};
+int cutFsync(int fd) {
+  if (!atCut(Call::Fsync)) return ::fsync(fd);
+  if (gError != 0) return errno = gError, -1;
+  if (gCut.moment == Moment::After) ::fsync(fd);
+  ::_exit(kCutOff);
+}
+
+constexpr SaveCalls kCutCalls = [] {
+  SaveCalls calls{cutPwrite, cutFdatasync, ::ftruncate, cutRename};
+  calls.fsync = cutFsync;
+  return calls;
+}();
+
+void startCounting(const Cut& cut, int error) {
+  gCut = cut;
+  gError = error;
+  std::fill(std::begin(gMade), std::end(gMade), 0);
+}
 
 void replaceIn(const std::filesystem::path& dir) {
   LedgerReplacement replacement(dir, kIncomeLayout, kCutCalls);
@@ -87,8 +108,7 @@ void replaceIn(const std::filesystem::path& dir) {
 std::string ledgerAfter(const Cut& cut) {
   test::TempDir dir;
   test::writeBytes(dir.path() / "INCOME.REC", kOld);
-  gCut = cut;
-  gError = 0;
+  startCounting(cut, 0);
   const pid_t child = ::fork();
   if (child == 0) {
     try {
@@ -107,13 +127,18 @@ std::string ledgerAfter(const Cut& cut) {
 TEST(LedgerReplace, CutOffAtAnyCallItLeavesTheOldLedgerOrTheNewOneWhole) {
   test::expectResultMatches<Cut, std::string>(
       {
-          {{Call::Pwrite, Moment::Before}, "old"},
-          {{Call::Pwrite, Moment::Halfway}, "old"},
-          {{Call::Pwrite, Moment::After}, "old"},
+          {{Call::Pwrite, Moment::Before, 1}, "old"},
+          {{Call::Pwrite, Moment::Halfway, 1}, "old"},
+          {{Call::Fsync, Moment::Before, 1}, "old"},
+          {{Call::Fsync, Moment::After, 2}, "old"},
+          {{Call::Pwrite, Moment::Before, 2}, "old"},
+          {{Call::Pwrite, Moment::Halfway, 2}, "old"},
+          {{Call::Pwrite, Moment::After, 2}, "old"},
           {{Call::Fdatasync, Moment::Before}, "old"},
           {{Call::Fdatasync, Moment::After}, "old"},
           {{Call::Rename, Moment::Before}, "old"},
           {{Call::Rename, Moment::After}, "new"},
+          {{Call::Fsync, Moment::Before, 3}, "new"},
       },
       ledgerAfter);
 }
@@ -134,15 +159,17 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 struct Failing {
   Call call;
   int error;
+  int nth = 1;
 };
 
-void PrintTo(const Failing& f, std::ostream* out) { *out << "call " << static_cast<int>(f.call) << " errno " << f.error; }
+void PrintTo(const Failing& f, std::ostream* out) {
+  *out << "call " << static_cast<int>(f.call) << " #" << f.nth << " errno " << f.error;
+}
 
 Outcome failedReplacement(const Failing& failing) {
   test::TempDir dir;
   test::writeBytes(dir.path() / "INCOME.REC", kOld);
-  gCut = {failing.call, Moment::Before};
-  gError = failing.error;
+  startCounting({failing.call, Moment::Before, failing.nth}, failing.error);
   Outcome outcome{};
   try {
     replaceIn(dir.path());
@@ -161,7 +188,9 @@ TEST(LedgerReplace, AFailedCallLeavesTheOldLedgerAndItsBackupAndSaysSo) {
   const std::string notWritten = "INCOME.REC: cannot write the imported ledger, the ledger is as it was: ";
   test::expectResultMatches<Failing, Outcome>(
       {
-          {{Call::Pwrite, ENOSPC}, {notWritten + "No space left on device", true, left}},
+          {{Call::Pwrite, ENOSPC, 1}, {std::string(kBackup) + ": cannot write copy: No space left on device", true, {"INCOME.REC"}}},
+          {{Call::Fsync, EIO, 2}, {std::string(kBackup) + ": cannot write copy: Input/output error", true, {"INCOME.REC"}}},
+          {{Call::Pwrite, ENOSPC, 2}, {notWritten + "No space left on device", true, left}},
           {{Call::Fdatasync, EIO}, {notWritten + "Input/output error", true, left}},
           {{Call::Rename, EXDEV},
            {"INCOME.REC: cannot put the imported ledger in place, the ledger is as it was: Invalid cross-device link",
@@ -192,10 +221,10 @@ TEST(LedgerReplace, TheNewFileKeepsTheOldOnesPermissionsAndTheBackupItsBytes) {
 TEST(LedgerReplace, AWriteLeftUnfinishedIsSettledBeforeTheCopyAndNoJournalOutlivesIt) {
   test::TempDir dir;
   const std::filesystem::path path = dir.path() / "INCOME.REC";
-  const Bytes second(kOld.begin() + kIncomeLayout.length, kOld.end());
   const Bytes written(kIncomeLayout.length, 'X');
   const auto at = static_cast<off_t>(kIncomeLayout.length);
-  ASSERT_EQ(RollbackJournal(path, kSystemSaveCalls).keep(JournalEntry::forWrite(at, kOld.size(), second, written)), 0);
+  test::writeBytes(path, kOld);
+  ASSERT_EQ(RollbackJournal(path, kSystemSaveCalls).keep(test::journalOfWrite(path, at, written)), 0);
   Bytes halfWritten = kOld;
   std::fill(halfWritten.begin() + at, halfWritten.begin() + at + 20, 'X');
   test::writeBytes(path, halfWritten);

@@ -374,9 +374,10 @@ TEST_F(Books, ASaveCutOffInItsWriteIsReadAsItsJournalWillSettleIt) {
     SCOPED_TRACE(c.written);
     std::vector<std::uint8_t> left = before;
     left.insert(left.end(), april.begin(), april.begin() + static_cast<std::ptrdiff_t>(c.written));
-    writeBytes(file("INCOME.REC"), left);
+    writeBytes(file("INCOME.REC"), before);
     RollbackJournal journal(file("INCOME.REC"), kSystemSaveCalls);
-    ASSERT_EQ(journal.keep(JournalEntry::forWrite(static_cast<off_t>(before.size()), before.size(), {}, april)), 0);
+    ASSERT_EQ(journal.keep(journalOfWrite(file("INCOME.REC"), static_cast<off_t>(before.size()), april)), 0);
+    writeBytes(file("INCOME.REC"), left);
     const auto journalBytes = readBytes(file("INCOME.JNL"));
 
     const ProgramRun check = run({"check"});
