@@ -40,7 +40,9 @@ void BooksInUse::over() {
 }
 
 void BooksInUse::tell(const JournalNotice& notice) {
-  const Covered cells = cover("  " + noticeLine(notice));
+  std::string line = "  " + noticeLine(notice);
+  line.resize(kMessageLine.width, ' ');
+  const Covered cells = cover(line);
   console_.beep();
   console_.waitSeconds(2);
   uncover(cells);
