@@ -6,6 +6,9 @@
 // is settled before the old file is read, and the program that holds the
 // old file open across the import writes into the new one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include "console/service_failure.h"
 #include "records/ledger_layouts.h"
 #include "records/ledger_replace.h"
+#include "records/record_copy.h"
 #include "records/rollback_journal.h"
 #include "tests/fixture.h"
 #include "tests/support/table_test.h"
@@ -266,6 +270,74 @@ TEST(LedgerReplace, AFileHeldOpenAcrossAnImportWritesIntoTheNewOne) {
   EXPECT_EQ(held.file().opens(), 2);
   EXPECT_EQ(test::readBytes(dir.path() / "INCOME.REC"),
             test::recordFileBytes(kIncomeLayout, {{1996, "JUNE", {11, 20, 30}, 61}, before[2], {1996, "AUGUST", {7}, 7}}));
+}
+
+// A FIFO planted at the new file's name would hold the import, and the
+// ledger's lock, for ever if it were opened where it stands.
+TEST(LedgerReplace, AnythingAtTheNewFilesNameIsRemovedAndTheFileMadeAfresh) {
+  test::TempDir dir;
+  test::writeBytes(dir.path() / "INCOME.REC", kOld);
+  LedgerReplacement replacement(dir.path(), kIncomeLayout);
+  ASSERT_EQ(::mkfifo(replacement.newFilePath().c_str(), 0600), 0);
+  replacement.replace(kNew, dir.path() / kBackup);
+  EXPECT_EQ(test::readBytes(dir.path() / "INCOME.REC"), kNew);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(replacement.newFilePath())));
+}
+
+// Copies in the same second: each keeps the name it is given while it is
+// free, and takes the next number before its extension when it is not.
+TEST(LedgerReplace, ACopyWhoseNameIsTakenTakesTheNextNumber) {
+  test::TempDir dir;
+  const std::filesystem::path to = dir.path() / kBackup;
+  EXPECT_EQ(writeCopy(kOld, to), to);
+  EXPECT_EQ(writeCopy(kNew, to), dir.path() / "INCOME-20260101-120000-2.REC");
+  test::writeBytes(dir.path() / "INCOME.REC", kOld);
+  EXPECT_EQ(LedgerReplacement(dir.path(), kIncomeLayout).replace(kNew, to), dir.path() / "INCOME-20260101-120000-3.REC");
+  EXPECT_EQ(test::readBytes(dir.path() / "INCOME-20260101-120000-2.REC"), kNew);
+  EXPECT_EQ(test::readBytes(dir.path() / "INCOME-20260101-120000-3.REC"), kOld);
+  EXPECT_EQ(test::readBytes(to), kOld);
+}
+
+// A command that finds the ledger locked by another program says so on
+// standard error once the wait has lasted a moment, and goes on once the
+// lock is free.
+TEST(LedgerReplace, ACommandWaitingForTheLockSaysSoOnStandardError) {
+  struct Waiter {
+    const char* what;
+    void (*wait)(const std::filesystem::path& dir);
+  };
+  const Waiter waiters[] = {
+      {"a read", [](const std::filesystem::path& dir) { readRecordFileShared(dir / "INCOME.REC", 57, 1000); }},
+      {"an import", [](const std::filesystem::path& dir) { LedgerReplacement(dir, kIncomeLayout); }},
+  };
+  for (const Waiter& w : waiters) {
+    SCOPED_TRACE(w.what);
+    test::TempDir dir;
+    test::writeBytes(dir.path() / "INCOME.REC", kOld);
+    const int held = ::open((dir.path() / "INCOME.REC").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(err[1], STDERR_FILENO);
+      w.wait(dir.path());
+      ::_exit(0);
+    }
+    ::close(err[1]);
+    std::string said;
+    char c = 0;
+    while (said.find('\n') == std::string::npos && ::read(err[0], &c, 1) == 1) said += c;
+    EXPECT_EQ(said, "homebooks: INCOME.REC in use by another program, waiting\n");
+    ::flock(held, LOCK_UN);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    while (::read(err[0], &c, 1) == 1) said += c;
+    EXPECT_EQ(said, "homebooks: INCOME.REC in use by another program, waiting\n") << "said more than once";
+    ::close(err[0]);
+    ::close(held);
+  }
 }
 
 }  // namespace

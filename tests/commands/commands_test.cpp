@@ -358,6 +358,21 @@ TEST_F(Books, ACommandWaitsForASaveInProgressAndReadsItsWholeRecord) {
 // after the whole record, and left its journal: every command reads the
 // books as settling the journal will leave them, check says so, and the
 // record file and its journal are left as they are for the program.
+// Files homebooks left and no longer uses are named as leftovers that can go.
+TEST_F(Books, CheckNamesTheLeftoversOfACutOffImportAndASetAsideJournal) {
+  writeBytes(file("INCOME.REC.import-4242"), {1, 2, 3});
+  writeBytes(file("EXPENSE.JNL.not-this-file-1"), {1, 2, 3});
+  const ProgramRun check = run({"check"});
+  EXPECT_NE(check.out.find("\nINCOME.REC.import-4242: left by an import that was cut off; homebooks never reads it, "
+                           "it can be deleted\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("\nEXPENSE.JNL.not-this-file-1: a journal set aside, written for another EXPENSE.REC; "
+                           "homebooks never applies it, it can be deleted\n"),
+            std::string::npos)
+      << check.out;
+}
+
 TEST_F(Books, ASaveCutOffInItsWriteIsReadAsItsJournalWillSettleIt) {
   const auto before = readBytes(file("INCOME.REC"));
   const auto april = recordFileBytes(kIncomeLayout, {{2026, "APRIL", {3200, 0, 0}, 3200}});
