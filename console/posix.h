@@ -1,7 +1,8 @@
 // The few POSIX habits every file the program opens needs, kept in one
-// place for the record files and the screen image loader: a descriptor that
-// is closed on every path and never passed to a child program, and one way
-// to call again a system call that a signal interrupted.
+// place for the record files, the screen image loader and the import's
+// CSV: a descriptor that is closed on every path and never passed to a
+// child program, one way to call again a system call that a signal
+// interrupted, and one way to read a regular file whole.
 #pragma once
 
 #include <sys/types.h>

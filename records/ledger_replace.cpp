@@ -99,7 +99,7 @@ void LedgerReplacement::writeNewFile(std::span<const std::uint8_t> bytes) {
   if (!fd && errno == EEXIST && calls_.unlink(path.c_str()) == 0) fd = createNewFile(calls_, path);
   if (!fd) failWithErrno(path.filename().string(), "cannot create the imported ledger", errno);
   struct stat old{};
-  int error = ::stat(target_.c_str(), &old) == 0 && ::fchmod(fd.get(), old.st_mode & 07777) == 0 ? 0 : errno;
+  int error = ::stat(target_.c_str(), &old) == 0 && calls_.fchmod(fd.get(), old.st_mode & 07777) == 0 ? 0 : errno;
   if (error == 0) error = writeAllAt(calls_, fd.get(), 0, bytes).error;
   if (error == 0 && calls_.fdatasync(fd.get()) != 0) error = errno;
   if (error != 0) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ struct SaveCalls {
   int (*open)(const char* path, int flags, mode_t mode) = system_call::open;
   int (*fsync)(int fd) = ::fsync;
   int (*unlink)(const char* path) = ::unlink;
+  int (*fchmod)(int fd, mode_t mode) = ::fchmod;
 };
 
 inline constexpr SaveCalls kSystemSaveCalls{::pwrite, ::fdatasync, ::ftruncate, ::rename};

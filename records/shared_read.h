@@ -4,8 +4,10 @@
 // program has in progress is never read half-written. A save that was cut
 // off in its write left its rollback journal: the bytes are read as
 // settling it will leave them, and the journal is left for the next program
-// that opens the file to write to settle. A file an import renamed over the
-// path while the read waited for the lock is not read: the new one is.
+// that opens the file to write to settle; a journal written for another
+// file changes nothing read. A file an import renamed over the path while
+// the read waited for the lock is not read: the new one is. A wait for the
+// lock is said on standard error after half a second.
 #pragma once
 
 #include <cstdint>
