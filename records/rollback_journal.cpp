@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cerrno>
 
 #include "console/posix.h"
@@ -43,6 +45,24 @@ constexpr std::uint64_t kSumStart = 0xcbf29ce484222325ULL;
 std::uint64_t addToSum(std::uint64_t sum, std::span<const std::uint8_t> bytes) {
   for (std::uint8_t b : bytes) sum = (sum ^ b) * 0x100000001b3ULL;
   return sum;
+}
+
+// The checksum of a file's bytes, eight at a time: a save of a full ledger
+// sums megabytes, where byte-wise FNV-1a costs milliseconds. Read
+// little-endian, so that it is the same number on every machine.
+std::uint64_t addToFileSum(std::uint64_t sum, std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+    } else {
+      for (int k = 7; k >= 0; --k) word = (word << 8) | bytes[i + static_cast<std::size_t>(k)];
+    }
+    sum = (sum ^ word) * 0x100000001b3ULL;
+    sum ^= sum >> 29;
+  }
+  return addToSum(sum, bytes.subspan(i));
 }
 
 // How many of the bytes written from at lay within the former length.
@@ -110,7 +130,7 @@ std::uint64_t addRangeToSum(std::uint64_t sum, int fd, std::uint64_t from, std::
   while (from < to) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), to - from));
     const std::size_t got = readAt(fd, static_cast<off_t>(from), std::span(chunk).first(want), name);
-    sum = addToSum(sum, std::span(chunk).first(got));
+    sum = addToFileSum(sum, std::span(chunk).first(got));
     if (got < want) break;
     from += got;
   }
