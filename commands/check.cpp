@@ -83,9 +83,10 @@ void checkUnfinishedWrite(const Ledger& ledger, std::vector<Finding>& findings) 
                                journal + " is never applied; homebooks sets it aside when it next opens the file"});
     return;
   }
+  const std::string settled = write->waits ? "; " + journal + " waits for a writable file"
+                                            : ", as homebooks settles it from " + journal + " when it next opens the file";
   findings.push_back({write->record, std::string("a save was cut off in its write: read ") +
-                                         (write->undone ? "as it was before it" : "with all it wrote") +
-                                         ", as homebooks settles it from " + journal + " when it next opens the file"});
+                                         (write->undone ? "as it was before it" : "with all it wrote") + settled});
 }
 
 std::string counted(std::uint64_t n, const std::string& what) {

@@ -43,7 +43,8 @@ void settleAsTheJournalSays(const std::filesystem::path& path, int fd, std::size
     return;
   }
   const bool whole = holdsAllOf(*entry, fd, name);
-  contents.unfinished = UnfinishedWrite{entry->record(), !whole, false};
+  const bool unwritable = ::access(path.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES);
+  contents.unfinished = UnfinishedWrite{entry->record(), !whole, false, unwritable};
   if (whole) return;
   const auto at = static_cast<std::size_t>(entry->at);
   std::vector<std::uint8_t>& bytes = contents.bytes;

@@ -26,6 +26,9 @@ struct UnfinishedWrite {
   // are the file's as they are, and the next program to lock the file sets
   // it aside.
   bool notThisFile = false;
+  // The file cannot be written (a read-only file system): no program can
+  // settle the journal until it can.
+  bool waits = false;
 };
 
 struct FileContents {

@@ -258,6 +258,10 @@ TEST_F(Books, BooksOnAReadOnlyFileSystemAreLookedUpAndACorrectionIsRefused) {
   EXPECT_EQ(corrected.status, 2);
   EXPECT_EQ(corrected.errors, "homebooks: INCOME.REC: cannot open record file: Read-only file system\n");
   EXPECT_EQ(corrected.lines, std::vector<std::string>{"saved"}) << "the look-up did not show the record";
+  const test::ProgramRun check = homebooks({"check"}, mount.path());
+  EXPECT_TRUE(check.out.starts_with("INCOME.REC record 2: a save was cut off in its write: read as it was before it; "
+                                    "INCOME.JNL waits for a writable file\n"))
+      << check.out;
   const test::ProgramRun exported = homebooks({"export", "income"}, mount.path());
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out.find("999"), std::string::npos) << exported.out;
