@@ -6,6 +6,9 @@
 // file is copied first, the new bytes are written to a file beside it and
 // flushed, and that file is renamed over the old one, the directory flushed
 // after: a crash at any moment leaves the old ledger or the new one, whole.
+// A ledger reached through a symbolic link is replaced where the link
+// leads, the new file written beside the link's target and renamed over
+// it, so that the link, the saves and the look-up go on finding it.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 
 #include "records/ledger_file.h"
 #include "records/ledger_snapshot.h"
+#include "records/lock_wait.h"
 #include "records/record_file.h"
 #include "records/save_calls.h"
 #include "records/shared_read.h"
@@ -36,17 +40,19 @@ class LedgerReplacement {
   // The ledger as it stands under the lock.
   LedgerSnapshot ledger() const;
 
-  // Copies the old file whole to backup (a missing file has none), then
-  // puts bytes in its place. A failure before the rename leaves the old
-  // file as it was, and is a ServiceFailure that says so.
-  void replace(std::span<const std::uint8_t> bytes, const std::filesystem::path& backup);
+  // Copies the old file whole to backup, or a numbered name beside it when
+  // that is taken (a missing file has none), then puts bytes in its place;
+  // the name the copy has. A file that cannot be written is refused as a
+  // save refuses it. A failure before the rename leaves the old file as it
+  // was, and is a ServiceFailure that says so.
+  std::filesystem::path replace(std::span<const std::uint8_t> bytes, const std::filesystem::path& backup);
 
   // Whether the file holds these months already, byte for byte.
   bool holds(std::span<const MonthEntry> months) const;
 
   // Replaces the ledger with the months, the old file kept beside it under
-  // its dated copy name (copy_name.h) taken at; the copy's path, none for a
-  // missing file, which the months make.
+  // its dated copy name (copy_name.h) taken at, numbered when that is
+  // taken; the copy's path, none for a missing file, which the months make.
   std::optional<std::filesystem::path> replaceWith(std::span<const MonthEntry> months, const std::tm& at);
 
   // The file the new bytes are written to before the rename.
@@ -58,9 +64,11 @@ class LedgerReplacement {
   void writeNewFile(std::span<const std::uint8_t> bytes);
 
   std::filesystem::path path_;
+  std::filesystem::path target_;  // the file path_ leads to, through any links
   std::string name_;
   const RecordLayout& layout_;
   SaveCalls calls_;
+  StandardErrorWait wait_;
   std::optional<RecordFile> file_;        // under the lock; none for a missing file
   std::optional<FileContents> contents_;  // its whole bytes
 };
