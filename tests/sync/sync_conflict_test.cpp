@@ -4,8 +4,9 @@
 // files and makes the other a conflict copy, which both devices then hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
-#include <regex>
 #include <set>
 
 #include "records/ledger_layouts.h"
@@ -26,6 +27,20 @@ MonthEntry incomeMonth(const char* word, std::vector<float> amounts) {
 
 // A save as the program makes it, through the records layer.
 void saveIncome(const fs::path& books, const MonthEntry& month) { LedgerFile(books, kIncomeLayout).add(month); }
+
+// INCOME.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.REC, DEVICE the first seven
+// characters of one of the devices' IDs.
+bool isIncomeConflictName(const std::string& name, const std::vector<std::string>& deviceIds) {
+  constexpr std::string_view kStart = "INCOME.sync-conflict-";
+  constexpr std::size_t kStamp = 16;  // "YYYYMMDD-HHMMSS-"
+  if (!name.starts_with(kStart) || name.size() < kStart.size() + kStamp) return false;
+  const std::string stamp = name.substr(kStart.size(), kStamp);
+  const bool dated = stamp[8] == '-' && stamp[15] == '-' &&
+                     std::all_of(stamp.begin(), stamp.end(), [](unsigned char c) { return c == '-' || std::isdigit(c); });
+  const std::string device = name.substr(kStart.size() + kStamp);
+  return dated && std::any_of(deviceIds.begin(), deviceIds.end(),
+                              [&](const std::string& id) { return device == id.substr(0, 7) + ".REC"; });
+}
 
 class BooksOnTwoDevices : public ::testing::Test {
  protected:
@@ -59,8 +74,7 @@ TEST_F(BooksOnTwoDevices, MonthsSavedOnBothWhilePausedLeaveOneFileAndOneConflict
   const std::vector<fs::path> copies = conflictCopies(pair->laptop().books());
   ASSERT_EQ(copies.size(), 1u);
   const fs::path copy = copies.front().filename();
-  EXPECT_TRUE(std::regex_match(copy.string(), std::regex(R"(INCOME\.sync-conflict-[0-9]{8}-[0-9]{6}-[A-Z2-7]{7}\.REC)")))
-      << copy;
+  EXPECT_TRUE(isIncomeConflictName(copy.string(), {pair->laptop().id(), pair->desktop().id()})) << copy;
   EXPECT_EQ(conflictCopies(pair->desktop().books()), std::vector{desktopFile(copy)});
   for (const fs::path& name : {fs::path("INCOME.REC"), copy})
     EXPECT_EQ(readBytes(laptopFile(name)), readBytes(desktopFile(name))) << name;

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -45,11 +44,13 @@ std::string fileText(const fs::path& file) {
 // Syncthing's own choice of configuration version, from the configuration
 // it generated, so that ours is read as it is written and not migrated.
 std::string configVersion(const fs::path& generated) {
-  std::smatch version;
   const std::string text = fileText(generated);
-  if (!std::regex_search(text, version, std::regex("<configuration version=\"([0-9]+)\"")))
+  constexpr std::string_view kOpening = "<configuration version=\"";
+  const std::size_t from = text.find(kOpening);
+  const std::size_t to = from == std::string::npos ? from : text.find('"', from + kOpening.size());
+  if (to == std::string::npos)
     throw std::runtime_error(generated.string() + ": no configuration version in what syncthing generated");
-  return version[1];
+  return text.substr(from + kOpening.size(), to - from - kOpening.size());
 }
 
 // Only loopback, and nothing that reaches out: no discovery, relays, NAT
@@ -101,7 +102,9 @@ bool waitUntil(std::chrono::seconds limit, Predicate done) {
   }
 }
 
-std::string folderTarget(std::string_view endpoint) { return std::string(endpoint) + "?folder=" + std::string(kSharedFolder); }
+std::string folderTarget(std::string_view endpoint) {
+  return std::string(endpoint) + "?folder=" + std::string(kSharedFolder);
+}
 
 }  // namespace
 
@@ -119,10 +122,10 @@ SyncDevice::SyncDevice(std::string name, const fs::path& root)
   std::ofstream(home_ / "config.xml", std::ios::trunc) << configuration(version, guiPort_, apiKey_, syncPort_);
   // Syncthing logs to its standard output always; a file takes it, where a
   // pipe nobody reads would fill and stop it.
-  process_.emplace(std::vector<std::string>{"/bin/sh", "-c", "exec \"$@\" >\"$0\" 2>&1", (home_ / "syncthing.log").string(),
-                                            syncthing().string(), "serve", "--home=" + home_.string(),
-                                            "--no-browser", "--no-restart", "--no-upgrade"},
-                   ChildProcess::Errors::WithOutput, syncthingEnvironment());
+  const std::vector<std::string> serve = {"/bin/sh", "-c", "exec \"$@\" >\"$0\" 2>&1",
+                                          (home_ / "syncthing.log").string(), syncthing().string(), "serve",
+                                          "--home=" + home_.string(), "--no-browser", "--no-restart", "--no-upgrade"};
+  process_.emplace(serve, ChildProcess::Errors::WithOutput, syncthingEnvironment());
 }
 
 void SyncDevice::waitUntilReady() {
@@ -175,7 +178,8 @@ void SyncDevice::checkLoopbackOnly() {
                           options.at("localAnnounceEnabled").get<bool>() || options.at("relaysEnabled").get<bool>() ||
                           options.at("natEnabled").get<bool>() || options.at("urAccepted").get<int>() >= 0 ||
                           options.at("crashReportingEnabled").get<bool>();
-  if (reachesOut) throw std::runtime_error(name_ + ": syncthing did not take the loopback-only options: " + options.dump());
+  if (reachesOut)
+    throw std::runtime_error(name_ + ": syncthing did not take the loopback-only options: " + options.dump());
 }
 
 std::string SyncDevice::logTail() const {
@@ -184,7 +188,8 @@ std::string SyncDevice::logTail() const {
   std::istringstream log(fileText(home_ / "syncthing.log"));
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   std::string tail = name_ + "'s log ends:\n";
-  for (std::size_t i = lines.size() > kLines ? lines.size() - kLines : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
+  for (std::size_t i = lines.size() > kLines ? lines.size() - kLines : 0; i < lines.size(); ++i)
+    tail += lines[i] + "\n";
   return tail;
 }
 
@@ -205,7 +210,9 @@ SyncPair::SyncPair() {
   desktop_.call("POST", "/rest/config/devices",
                 {{"deviceID", laptop_.id()}, {"name", laptop_.name()}, {"addresses", json::array({"dynamic"})}});
   laptop_.call("POST", "/rest/config/devices",
-               {{"deviceID", desktop_.id()}, {"name", desktop_.name()}, {"addresses", json::array({desktop_.syncAddress()})}});
+               {{"deviceID", desktop_.id()},
+                {"name", desktop_.name()},
+                {"addresses", json::array({desktop_.syncAddress()})}});
   // No watcher and an hourly rescan: a test says when a device looks at
   // its books, so that nothing is seen while a test is still writing.
   for (SyncDevice* device : {&laptop_, &desktop_})

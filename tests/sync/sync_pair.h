@@ -102,7 +102,10 @@ class SyncPair {
 };
 
 // The conflict copies Syncthing has made in a books directory
-// (INCOME.sync-conflict-20261225-101010-ABCDEFG.REC), in name order.
+// (INCOME.sync-conflict-20261225-101010-ABCDEFG.REC), in name order. The
+// copy holds the save with the older modification time; the device in its
+// name is no sure sign of whose save that was (Syncthing 1.19 names the
+// device whose save won).
 std::vector<std::filesystem::path> conflictCopies(const std::filesystem::path& books);
 
 // The months an income record file holds, in record order, as "2026 MARCH".
