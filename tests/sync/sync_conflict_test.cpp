@@ -35,8 +35,8 @@ bool isIncomeConflictName(const std::string& name, const std::vector<std::string
   constexpr std::size_t kStamp = 16;  // "YYYYMMDD-HHMMSS-"
   if (!name.starts_with(kStart) || name.size() < kStart.size() + kStamp) return false;
   const std::string stamp = name.substr(kStart.size(), kStamp);
-  const bool dated = stamp[8] == '-' && stamp[15] == '-' &&
-                     std::all_of(stamp.begin(), stamp.end(), [](unsigned char c) { return c == '-' || std::isdigit(c); });
+  const auto digitOrDash = [](unsigned char c) { return c == '-' || std::isdigit(c); };
+  const bool dated = stamp[8] == '-' && stamp[15] == '-' && std::all_of(stamp.begin(), stamp.end(), digitOrDash);
   const std::string device = name.substr(kStart.size() + kStamp);
   return dated && std::any_of(deviceIds.begin(), deviceIds.end(),
                               [&](const std::string& id) { return device == id.substr(0, 7) + ".REC"; });
