@@ -37,12 +37,16 @@ namespace {
 
 // Ctrl-S would stop the terminal's output until Ctrl-Q, so the page would
 // seem to hang; with flow control off both reach the program, which ignores
-// them like the other control keys. Curses keeps the modes for its own
-// returns to the program (after a suspend, say).
-void passFlowControlKeys() {
+// them like the other control keys. Ctrl-\ would raise SIGQUIT, ending the
+// program with the month being typed lost and a core file among the books;
+// with the quit character off it is a key no screen takes. Curses keeps
+// the modes for its own returns to the program (after a suspend, say); the
+// terminal's own modes come back on every way out.
+void passFlowControlAndQuitKeys() {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   def_prog_mode();
 }
@@ -51,7 +55,12 @@ void setInputModes() {
   cbreak();  // ^C stays SIGINT
   noecho();
   nonl();
-  passFlowControlKeys();
+  passFlowControlAndQuitKeys();
+  // Keypad transmit mode (terminfo smkx), which curses gives back (rmkx)
+  // on leaving and sets again on its returns: st sends Delete, Insert and
+  // Home as the other terminals do only in it. The keys are still decoded
+  // here, not by curses.
+  keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   noqiflush();
   // ncurses stops an update half-way when input is waiting; with keys
@@ -96,7 +105,8 @@ void TerminalBackend::State::setUp() {
 }
 
 std::string TerminalBackend::State::leaveSequence() const {
-  return input.marksOff() + terminfoString("sgr0") + terminfoString("cnorm") + terminfoString("rmcup");
+  return input.modesOff() + terminfoString("rmkx") + terminfoString("sgr0") + terminfoString("cnorm") +
+         terminfoString("rmcup");
 }
 
 void TerminalBackend::State::serviceEvents() {
@@ -165,7 +175,7 @@ void TerminalBackend::restore() {
   State& s = *state_;
   s.active = false;
   curs_set(1);
-  std::fputs(s.input.marksOff().c_str(), stdout);
+  std::fputs(s.input.modesOff().c_str(), stdout);
   std::fflush(stdout);
   endwin();
   delscreen(s.screen);

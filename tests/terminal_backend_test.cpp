@@ -6,9 +6,11 @@
 // check it afterwards.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -172,7 +174,8 @@ TEST(TerminalBackendKeys, AnXtermsSequencesArriveAsThePcKeyboardReportsThem) {
       {"\x1bOD\x1b[C\x1bOA\x1b[B", {ext(kLeft), ext(kRight), ext(kUp), ext(kDown)}},
       {"\x1bOH\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
        {ext(kHome), ext(kEnd), ext(kPageUp), ext(kPageDown), ext(kInsert), ext(kDelete)}},
-      {"\x1bOw\x1bOq\x1bOM", {chr('7'), chr('1'), chr(kEnter)}},  // the keypad in application mode
+      // The keypad in transmit mode, Num Lock off: Home, End, Enter.
+      {"\x1bOw\x1bOq\x1bOM", {ext(kHome), ext(kEnd), chr(kEnter)}},
       {"\x1bOP\x1bOQ\x1b[21~\x1b[23~\x1b[1;2P", {ext(kF1), ext(kF1 + 1), ext(kF1 + 9), ext(0x85), ext(0x54)}},
       {"\x1b" "1\x1b[1;5D", {ext(0x78), ext(0x73)}},  // Alt-1, Ctrl-Left
       {"\r\n\x7f\x08\t", {chr(kEnter), chr(kEnter), chr(kBackspace), chr(kBackspace), chr('\t')}},
@@ -265,7 +268,7 @@ TEST(TerminalBackendDisplay, SendsOnlyWhatChanged) {
 }
 
 // What the terminal is sent at the start and at the end: the alternate
-// screen, the paste marks, the cursor.
+// screen, the paste marks, keypad transmit mode, Esc for Alt, the cursor.
 TEST(TerminalBackendLifecycle, TheTerminalIsGivenBackAsItWas) {
   std::string atStart, atEnd;
   bool echoedWhileRunning = true;
@@ -286,9 +289,9 @@ TEST(TerminalBackendLifecycle, TheTerminalIsGivenBackAsItWas) {
   }
   EXPECT_FALSE(echoedWhileRunning);
   EXPECT_TRUE(modesGivenBack);
-  for (std::string_view s : {"\x1b[?1049h", "\x1b[?2004h", "\x1b[?25l"})
+  for (std::string_view s : {"\x1b[?1049h", "\x1b[?2004h", "\x1b[?25l", "\x1b[?1h\x1b=", "\x1b[?1036s\x1b[?1036h"})
     EXPECT_NE(atStart.find(s), std::string::npos) << testing::PrintToString(s) << " in " << testing::PrintToString(atStart);
-  for (std::string_view s : {"\x1b[?1049l", "\x1b[?2004l", "\x1b[?25h"})
+  for (std::string_view s : {"\x1b[?1049l", "\x1b[?2004l", "\x1b[?25h", "\x1b[?1l\x1b>", "\x1b[?1036r"})
     EXPECT_NE(atEnd.find(s), std::string::npos) << testing::PrintToString(s) << " in " << testing::PrintToString(atEnd);
   EXPECT_EQ(atEnd.find("\x1b[?2004l"), atEnd.rfind("\x1b[?2004l")) << "the marks turned off once";
 }
@@ -315,9 +318,9 @@ TEST(TerminalBackendLifecycle, EverySignalUnwindsAsInterruptedNotAsAnError) {
           std::raise(SIGHUP);
           t.beep();
         }}, SIGHUP},
-      {{"SIGTERM in a tone", [](TerminalBackend& t, PseudoTerminal&) {
+      {{"SIGTERM in a pause", [](TerminalBackend& t, PseudoTerminal&) {
           std::raise(SIGTERM);
-          t.tone(440, 18.2 * 3600);
+          t.pause(std::chrono::hours(1));
         }}, SIGTERM},
       {{"the terminal closed", [](TerminalBackend& t, PseudoTerminal& pty) {
           pty.hangUp();
@@ -340,6 +343,60 @@ TEST(TerminalBackendLifecycle, EverySignalUnwindsAsInterruptedNotAsAnError) {
   expectResultMatches(ways, [&](const WayOut& way) { return endedBy.at(way.name); });
 }
 
+// A termination that comes while the program is blocked in a call that
+// does not return (one restarted after the signal's note, as a device's
+// write would be) still ends it by that signal, with the terminal's modes,
+// its quit character among them, and its normal screen given back.
+TEST(TerminalBackendLifecycle, ATerminationInACallThatDoesNotReturnEndsTheProgram) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(slave, &before), 0);
+  int ready[2], never[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(never), 0);
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::setenv("TERM", "xterm-256color", 1);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    TerminalBackend terminal(SoundMode::Bell);
+    [[maybe_unused]] ssize_t told = ::write(ready[1], "r", 1);
+    char byte;
+    [[maybe_unused]] ssize_t never_read = ::read(never[0], &byte, 1);  // nobody writes
+    std::_Exit(0);
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 1000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    ADD_FAILURE() << "the program stayed in its call after SIGTERM";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  termios after{};
+  ASSERT_EQ(::tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_cc[VQUIT], before.c_cc[VQUIT]);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  std::string sent;
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char bytes[4096];
+  for (ssize_t n; (n = ::read(master, bytes, sizeof bytes)) > 0;) sent.append(bytes, static_cast<std::size_t>(n));
+  EXPECT_NE(sent.rfind("\x1b[?1049l"), std::string::npos) << "the normal screen was not given back";
+  for (int fd : {master, slave, ready[0], ready[1], never[0], never[1]}) ::close(fd);
+}
+
 TEST(TerminalBackendLifecycle, TerminalsThatCannotRunItAreRefusedWithAReason) {
   auto refusal = [](const std::function<void(PseudoTerminal&)>& arrange, std::optional<std::string> term) {
     PseudoTerminal pty(std::move(term));
@@ -357,7 +414,10 @@ TEST(TerminalBackendLifecycle, TerminalsThatCannotRunItAreRefusedWithAReason) {
        {"", "TERM is not set, so the type of the terminal is unknown"},
        {"dumb", "the terminal type \"dumb\" cannot place the cursor: a full-screen terminal is needed"},
        {"no-such-terminal",
-        "the terminal type \"no-such-terminal\" is unknown here: set TERM to the type of your terminal"}},
+        "the terminal type \"no-such-terminal\" is unknown here: set TERM to the type of your terminal"},
+       // Longer than any type's name, which curses takes for a missing database.
+       {std::string(5000, 'x'), "the terminal type \"" + std::string(40, 'x') +
+                                    "...\" is unknown here: set TERM to the type of your terminal"}},
       [&](const std::optional<std::string>& term) { return refusal(asIs, term); });
   expectResultMatches<int, std::string>(
       {{STDIN_FILENO, "standard input is not a terminal"}, {STDOUT_FILENO, "standard output is not a terminal"}},
