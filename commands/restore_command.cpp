@@ -39,7 +39,7 @@ class Restore : public Command {
     std::error_code error;
     if (!std::filesystem::exists(asked->other, error) && !asked->other.has_parent_path() &&
         std::filesystem::exists(books / kHistoryDirectory / asked->other, error))
-      asked->other = books / kHistoryDirectory / asked->other;
+      asked->other = (books / kHistoryDirectory / asked->other).lexically_normal();
     if (std::filesystem::is_directory(asked->other, error)) {
       output.note(printable(asked->other.string()) + " is a directory: give one record file");
       return kUsageError;
