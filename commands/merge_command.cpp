@@ -87,6 +87,7 @@ class Merge : public Command {
     std::string summary;
     std::size_t conflicts = 0;
     for (const OtherLedger& other : *others) {
+      if (other.ledger.snapshot.missing()) continue;  // a directory without the ledger gives nothing
       auto m = std::make_unique<LedgerMerge>(books, other);
       refuseTorn(m->mine);
       if (m->mine.snapshot.wholeRecords() > static_cast<std::uint64_t>(kMaxRecords))

@@ -253,6 +253,24 @@ TEST_F(TwoBooks, TheDaysFirstWriteKeepsTheFileInHistoryAndOnlyTheLastThirtyStay)
   EXPECT_EQ(readBytes(here("history") / todayCopy(kIncomeLayout)), income({kJan}));
 }
 
+// A day copy that cannot be made (history is a file here, as a full disk
+// or a read-only directory would do) never costs a save typed in the
+// full-screen program; an import, a merge and a restore stop before the
+// ledger is touched.
+TEST_F(TwoBooks, ADayCopyThatCannotBeMadeCostsNoSaveAndStopsAReplacementBeforeItsWrite) {
+  writeBytes(here("INCOME.REC"), income({kJan}));
+  writeBytes(here("history"), {});
+  LedgerFile(here_.path(), kIncomeLayout).add(MonthEntry{2026, *MonthName::fromWord("FEBRUARY"), {3200, 0, 12.5}, 3212.5});
+  EXPECT_EQ(readBytes(here("INCOME.REC")), income({kJan, kFeb}));
+
+  writeBytes(there("INCOME.REC"), income({kJan, kFeb, kMar}));
+  const ProgramRun merge = run({"merge", thereDir()});
+  EXPECT_EQ(merge.status, 2);
+  EXPECT_NE(merge.err.find("INCOME-"), std::string::npos) << merge.err;
+  EXPECT_EQ(readBytes(here("INCOME.REC")), income({kJan, kFeb}));
+  EXPECT_EQ(namesIn(here_.path()), (std::vector<std::string>{"INCOME.REC", "history"}));
+}
+
 TEST_F(TwoBooks, HistoryListsWhatChangedSinceAndRestorePutsACopyBackKeepingTodaysFile) {
   writeBytes(here("INCOME.REC"), income({kJan, kFeb, kMar}));
   fs::create_directory(here("history"));
