@@ -25,7 +25,7 @@ while IFS='|' read -r name takeout expected; do
   rm -rf "$work/copy" && cp -a "$work/tree" "$work/copy"
   case $takeout in *depends*) sed -i '/^Depends:/d' "$work/copy/DEBIAN/control" ;; esac
   case $takeout in *manual*) rm "$work/copy/usr/share/man/man1/homebooks.1.gz" ;; esac
-  dpkg-deb -b "$work/copy" "$work/$name.deb" >/dev/null
+  dpkg-deb -b -Znone "$work/copy" "$work/$name.deb" >/dev/null
   ! run_check "$work/$name.deb" || fail "$name: a package without $takeout passed"
   for words in $expected; do
     grep -q "$words" "$work/said" || fail "$name: the refusal does not say '$words'"
