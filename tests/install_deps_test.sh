@@ -47,5 +47,5 @@ check() {
 
 check run "cmake g++ libncurses-dev libasound2-dev libcli11-dev"
 check package "cmake g++ libncurses-dev libasound2-dev libcli11-dev scdoc dpkg-dev file"
-check "" "cmake g++ libncurses-dev libasound2-dev libcli11-dev scdoc dpkg-dev file libgtest-dev libbenchmark-dev tmux sox clang man-db groff-base desktop-file-utils hledger chromium poppler-utils xterm xvfb xdotool bash-completion libclang-rt-17-dev"
+check "" "cmake g++ libncurses-dev libasound2-dev libcli11-dev scdoc dpkg-dev file libgtest-dev libbenchmark-dev tmux sox clang man-db groff-base desktop-file-utils hledger chromium poppler-utils xterm xvfb xdotool syncthing nlohmann-json3-dev bash-completion libclang-rt-17-dev"
 echo "install-deps: every set named and installed through sudo"
