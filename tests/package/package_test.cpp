@@ -30,11 +30,12 @@ std::string dpkgDeb(std::vector<std::string> arguments) {
   return done.output;
 }
 
-TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryAndDocuments) {
+TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryCompletionAndDocuments) {
   const std::string contents = dpkgDeb({"--contents", packageFile().string()});
   std::vector<std::string> expected = {"./usr/bin/homebooks",
                                        "./usr/share/man/man1/homebooks.1.gz",
                                        "./usr/share/applications/homebooks.desktop",
+                                       "./usr/share/bash-completion/completions/homebooks",
                                        "./usr/share/doc/homebooks/README.md",
                                        "./usr/share/doc/homebooks/copyright"};
   for (const char* screen : test::kScreenNames) expected.push_back(std::string("./usr/share/homebooks/screens/") + screen);
