@@ -10,7 +10,7 @@
 #include "expense/expense_ledger.h"
 #include "forms/conventions.h"
 #include "income/income_ledger.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {

@@ -20,7 +20,7 @@
 #include "records/ledger_layouts.h"
 #include "records/ledger_replace.h"
 #include "records/rollback_journal.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/support/table_test.h"
 
 namespace hb {

@@ -12,7 +12,7 @@
 #include "console/service_failure.h"
 #include "tests/fault/driver_process.h"
 #include "tests/fault/scripts.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {

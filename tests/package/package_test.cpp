@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/homebooks_session.h"
-#include "tests/fixture.h"
+#include "tests/support/homebooks_session.h"
+#include "tests/support/fixture.h"
 
 namespace hb::e2e {
 namespace {
