@@ -36,6 +36,7 @@ TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryAndDocuments) {
                                        "./usr/share/man/man1/homebooks.1.gz",
                                        "./usr/share/applications/homebooks.desktop",
                                        "./usr/share/doc/homebooks/README.md",
+                                       "./usr/share/doc/homebooks/doc/screenshots/main-menu.svg",
                                        "./usr/share/doc/homebooks/copyright"};
   for (const char* screen : test::kScreenNames) expected.push_back(std::string("./usr/share/homebooks/screens/") + screen);
   for (const std::string& file : expected) EXPECT_NE(contents.find(" " + file + "\n"), std::string::npos) << file;
