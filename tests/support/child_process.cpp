@@ -57,7 +57,7 @@ constexpr const char* kSteps[] = {"open /dev/null", "enter its directory", "open
 [[noreturn]] void becomeProgram(const char* const* args, char* const* envp, const ChildOptions& options,
                                 const char* directory, int out, int err, int report) {
   auto failed = [report](int step) { reportFailure(report, step); };
-  const int in = ::open("/dev/null", O_RDONLY);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (in < 0) failed(0);
   ::dup2(in, STDIN_FILENO);
   ::dup2(out, STDOUT_FILENO);
