@@ -48,6 +48,9 @@ std::optional<Leave> confirmField(Services& services, const Ledger& ledger) {
       services.loadScreen(ledger.amountsImage);
       return std::nullopt;
     }
+    // What was typed is unseen only while its cells are blue on blue: a
+    // block cursor back on the first of them would show its character.
+    services.putBack(ledger.instructionImage, kConfirmField);
     console.beep();
   }
 }

@@ -10,6 +10,8 @@ namespace {
 
 // As long as the longest decision prompt it replaces, the expense one, so
 // that it and its blank-out cover all of it.
+constexpr CellRun kYearToRowEnd{kNewYearField.at, kCols - kNewYearField.at.col + 1};
+
 constexpr std::string_view kLedgerFull = "    ALL RECORDS IN USE: MONTH NOT SAVED!  ";
 
 class NewEntry {
@@ -70,7 +72,11 @@ class NewEntry {
       if (typed.leave) return typed.leave;
       year_ = normaliseYear(typed.value);
       if (year_ != 0) break;
-      flash(console_, {kBadEntry, kNewYearField.at, colour::kFlash, form_.badMonthBlanks});
+      // The refusal is wider than the field, and a long answer runs past it
+      // too: the row to its end comes back as the heading shows it, the
+      // frame after the field with it.
+      flash(console_, {kBadEntry, kNewYearField.at, colour::kFlash, 0});
+      services_.putBack(form_.headingImage, kYearToRowEnd);
     }
     drawMarker(console_, kYearMarker, colour::kHeadingDone);
     console_.putCursor(kNewYearField.at);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "forms/cells.h"
 #include "records/lock_wait.h"
 #include "screens/screen_image.h"
 
@@ -22,6 +23,15 @@ struct Services {
 
   void loadScreen(std::string_view name, Placement placement = Placement::PageStart) {
     placeScreenImage(console.page(), screens.load(name), placement);
+  }
+
+  // The cells of a run as the image shows them, over whatever was written
+  // there since it was loaded.
+  void putBack(std::string_view name, CellRun run) {
+    Page image;
+    placeScreenImage(image, screens.load(name), Placement::PageStart);
+    for (int col = run.at.col; col < run.at.col + run.width && col <= kCols; ++col)
+      console.page().at({run.at.row, col}) = image.at({run.at.row, col});
   }
 };
 

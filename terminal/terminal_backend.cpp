@@ -52,6 +52,11 @@ void setInputModes() {
   noecho();
   nonl();
   passFlowControlKeys();
+  // Keypad transmit mode (terminfo smkx), which curses gives back (rmkx)
+  // on leaving and sets again on its returns: st sends Delete, Insert and
+  // Home as the other terminals do only in it. The keys are still decoded
+  // here, not by curses.
+  keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   noqiflush();
   // ncurses stops an update half-way when input is waiting; with keys
@@ -96,7 +101,8 @@ void TerminalBackend::State::setUp() {
 }
 
 std::string TerminalBackend::State::leaveSequence() const {
-  return input.marksOff() + terminfoString("sgr0") + terminfoString("cnorm") + terminfoString("rmcup");
+  return input.modesOff() + terminfoString("rmkx") + terminfoString("sgr0") + terminfoString("cnorm") +
+         terminfoString("rmcup");
 }
 
 void TerminalBackend::State::serviceEvents() {
@@ -165,7 +171,7 @@ void TerminalBackend::restore() {
   State& s = *state_;
   s.active = false;
   curs_set(1);
-  std::fputs(s.input.marksOff().c_str(), stdout);
+  std::fputs(s.input.modesOff().c_str(), stdout);
   std::fflush(stdout);
   endwin();
   delscreen(s.screen);

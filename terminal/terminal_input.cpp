@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "terminal/terminal_type.h"
@@ -25,14 +26,21 @@ constexpr std::chrono::milliseconds kEscapeDelay{50};
 // a buffer at a time, the waits going round for the rest.
 constexpr std::size_t kReadSize = 4096;
 
+// xterm's mode 1036, metaSendsEscape, saved, set, and restored (XTSAVE,
+// XTRESTORE); terminals without it ignore all three.
+constexpr std::string_view kEscForAltOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kEscForAltBack = "\x1b[?1036r";
+
 }  // namespace
 
 void TerminalInput::start() {
-  const std::string on = terminfoString("BE");
-  marksOff_ = terminfoString("BD");
-  if (on.empty() || marksOff_.empty()) {
-    marksOff_.clear();
-    return;
+  std::string on(kEscForAltOn);
+  modesOff_ = kEscForAltBack;
+  const std::string marksOn = terminfoString("BE");
+  const std::string marksOff = terminfoString("BD");
+  if (!marksOn.empty() && !marksOff.empty()) {
+    on += marksOn;
+    modesOff_ = marksOff + modesOff_;
   }
   std::fputs(on.c_str(), stdout);
   std::fflush(stdout);

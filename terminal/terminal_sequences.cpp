@@ -66,15 +66,44 @@ constexpr LetteredKey kLetteredKeys[] = {
     {'Z', NamedKey::BackTab},
 };
 
-// The keypad in application mode, SS3 and a letter: the characters its
-// keys type, as with Num Lock on the PC.
-constexpr std::string_view kKeypadFinals = "MXjklmnopqrstuvwxy";
-constexpr std::string_view kKeypadTyped = "\r=*+,-./0123456789";
+// The keypad in keypad transmit mode, SS3 and a letter. Its digit keys
+// come so only with Num Lock off (with it on, terminals send the digits
+// themselves): they are the PC's keypad cursor and editing keys. Enter and
+// the signs type their characters either way.
+constexpr LetteredKey kKeypadKeys[] = {
+    {'p', NamedKey::Insert}, {'q', NamedKey::End}, {'r', NamedKey::Down}, {'s', NamedKey::PageDown},
+    {'t', NamedKey::Left}, {'u', NamedKey::Centre}, {'v', NamedKey::Right}, {'w', NamedKey::Home},
+    {'x', NamedKey::Up}, {'y', NamedKey::PageUp}, {'n', NamedKey::Delete},
+};
+constexpr std::string_view kKeypadFinals = "MXjklmo";
+constexpr std::string_view kKeypadTyped = "\r=*+,-/";
 static_assert(kKeypadFinals.size() == kKeypadTyped.size());
 
-std::optional<NamedKey> letteredKey(char final) {
-  for (const LetteredKey& k : kLetteredKeys)
+// rxvt's arrows with a modifier: Shift after CSI, Ctrl after SS3, the
+// arrow by a small letter.
+constexpr LetteredKey kRxvtArrows[] = {
+    {'a', NamedKey::Up}, {'b', NamedKey::Down}, {'c', NamedKey::Right}, {'d', NamedKey::Left}};
+
+// The endings of the numbered keys: "~" alone, and rxvt's "$" for Shift,
+// "^" for Ctrl and "@" for both.
+struct NumberedEnding {
+  char final;
+  Modifiers held;
+};
+constexpr NumberedEnding kNumberedEndings[] = {{'~', 0}, {'$', kShift}, {'^', kCtrl}, {'@', kCtrl | kShift}};
+
+template <std::size_t N>
+std::optional<NamedKey> keyOf(const LetteredKey (&table)[N], char final) {
+  for (const LetteredKey& k : table)
     if (k.final == final) return k.key;
+  return std::nullopt;
+}
+
+std::optional<NamedKey> letteredKey(char final) { return keyOf(kLetteredKeys, final); }
+
+std::optional<Modifiers> numberedEnding(char final) {
+  for (const NumberedEnding& e : kNumberedEndings)
+    if (e.final == final) return e.held;
   return std::nullopt;
 }
 
@@ -110,14 +139,15 @@ std::optional<Parameters> parametersOf(std::string_view text, bool modifierAlone
 Meaning csiMeaning(std::string_view parameters, char final) {
   const auto p = parametersOf(parameters, false);
   if (!p) return kUnnamedKey;
-  if (final == '~') {
-    if (p->number == 200) return PasteMark::Begins;
-    if (p->number == 201) return PasteMark::Ends;
+  if (const auto ending = numberedEnding(final)) {
+    if (final == '~' && p->number == 200) return PasteMark::Begins;
+    if (final == '~' && p->number == 201) return PasteMark::Ends;
     for (const NumberedKey& k : kNumberedKeys)
-      if (k.number == p->number) return Named{k.key, k.held | p->held};
+      if (k.number == p->number) return Named{k.key, k.held | p->held | *ending};
     return kUnnamedKey;
   }
   if (auto key = letteredKey(final)) return Named{*key, p->held};
+  if (auto key = keyOf(kRxvtArrows, final); key && parameters.empty()) return Named{*key, kShift};
   return kUnnamedKey;
 }
 
@@ -126,7 +156,9 @@ Meaning ss3Meaning(std::string_view parameters, char final) {
   if (!p) return kUnnamedKey;
   if (const std::size_t i = kKeypadFinals.find(final); i != std::string_view::npos)
     return static_cast<char32_t>(kKeypadTyped[i]);
+  if (auto key = keyOf(kKeypadKeys, final)) return Named{*key, p->held};
   if (auto key = letteredKey(final)) return Named{*key, p->held};
+  if (auto key = keyOf(kRxvtArrows, final); key && parameters.empty()) return Named{*key, kCtrl};
   return kUnnamedKey;
 }
 
@@ -141,6 +173,10 @@ Token controlSequence(std::string_view rest, bool final, bool ss3) {
   std::size_t i = 2;
   while (i < rest.size() && isParameter(static_cast<unsigned char>(rest[i]))) ++i;
   const std::size_t parametersEnd = i;
+  // rxvt ends a numbered key with "$" for Shift, a byte that would
+  // otherwise be an intermediate waiting for its final.
+  if (!ss3 && i < rest.size() && rest[i] == '$' && i > 2)
+    return {i + 1, csiMeaning(rest.substr(2, parametersEnd - 2), '$')};
   while (i < rest.size() && isIntermediate(static_cast<unsigned char>(rest[i]))) ++i;
   if (i == rest.size()) return final ? unnamed(i) : Token{};
   if (!isFinal(static_cast<unsigned char>(rest[i]))) return unnamed(i);

@@ -1,7 +1,8 @@
 // The bytes a terminal sends, read as keys: UTF-8 characters; Esc before a
 // key for Alt with it; the CSI and SS3 sequences of xterm and the terminals
-// that follow it (tmux, screen, GNOME Terminal and the rest), with xterm's
-// modifier parameter; the Linux console's own; the marks around a paste.
+// that follow it (tmux, screen, st, GNOME Terminal and the rest), with
+// xterm's modifier parameter; rxvt's and the Linux console's own; the
+// keypad in keypad transmit mode; the marks around a paste.
 // Every sequence is one key, a sequence no PC key matches kUnnamedKey, so
 // that no part of one is ever taken for typed characters. No curses here.
 //

@@ -128,7 +128,7 @@ TEST_F(IncomeTest, AYearOfZeroIsRefusedBecauseItWouldBeSavedAsAFreeSlot) {
   keys.then([&] {
     EXPECT_EQ(flashed({14, 52}, 9), (std::vector<std::string>{"BAD ENTRY", "BAD ENTRY"}));
     EXPECT_EQ(text({14, 52}, 6), " 1996 ");
-    EXPECT_EQ(text({14, 58}, 3), "   ");  // the rest of the blank-out
+    EXPECT_EQ(text({14, 58}, 3), "...");  // the image again, not a blank-out
   });
   EXPECT_FALSE(runProgram());
 }
@@ -155,7 +155,9 @@ TEST_F(IncomeTest, TheConfirmFieldTakesOnlyEnterAndShowsNothing) {
   keys.then([&] {
     EXPECT_EQ(screenName(), "VELMINPR.ENT");
     EXPECT_EQ(keys.beeps(), 4u + 2u);
-    EXPECT_EQ(colours({3, 5}), colour::kHidden);
+    // The line typed is gone from under the cursor, the image's cells back.
+    EXPECT_EQ(text({3, 5}, 76), std::string(76, '.'));
+    EXPECT_EQ(colours({3, 5}), (Colours{7, 1}));
     keys.typeLine("");
   });
   keys.then([&] { EXPECT_EQ(screenName(), "VELMINC.ENT"); });

@@ -1,7 +1,8 @@
 // What the two ledgers do alike on the headless console, one test over both:
-// the decision prompt's refusal of other keys, paging through a year, a save
-// into a ledger with no free record, and a correction of a month that a
-// second program on the same books has changed.
+// a refused year on the heading, the decision prompt's refusal of other
+// keys, paging through a year, a save into a ledger with no free record,
+// and a correction of a month that a second program on the same books has
+// changed.
 // Each ledger's texts and blank counts are written out here, so that a wrong
 // row in its form tables fails.
 #include <gtest/gtest.h>
@@ -50,7 +51,41 @@ class BothLedgers : public test::ProgramTest, public testing::WithParamInterface
   void writeRecords(const std::vector<StoredMonth>& months) {
     test::writeBytes(ledgerFile(), test::recordFileBytes(ledger().record, months));
   }
+  // The cells of a run on the page, and as the image shows them loaded.
+  std::vector<Cell> shown(CellRun run) const { return cellsOf(console.page(), run); }
+  std::vector<Cell> loaded(std::string_view image, CellRun run) const {
+    Page page;
+    placeScreenImage(page, screens.load(image), Placement::PageStart);
+    return cellsOf(page, run);
+  }
+  static std::vector<Cell> cellsOf(const Page& page, CellRun run) {
+    std::vector<Cell> cells;
+    for (int col = run.at.col; col < run.at.col + run.width; ++col) cells.push_back(page.at({run.at.row, col}));
+    return cells;
+  }
 };
+
+// The refusal is wider than the year's 8 cells, and so is a long answer;
+// the frame beside the field must stay.
+TEST_P(BothLedgers, ARefusedYearLeavesTheHeadingRowAsItsImageHasIt) {
+  const LedgerCase& c = GetParam();
+  const CellRun rowFromYear{kNewYearField.at, kCols - kNewYearField.at.col + 1};
+  keys.type(std::string{'x', c.mainMenuKey, '3'});
+  keys.typeLine("1");
+  keys.typeLine("0");
+  keys.typeLine(std::string(24, '0'));
+  keys.then([&] {
+    EXPECT_EQ(flashed(kNewYearField.at, 9), (std::vector<std::string>{"BAD ENTRY", "BAD ENTRY"}));
+    EXPECT_EQ(shown(rowFromYear), loaded(c.newEntry.headingImage, rowFromYear));
+    keys.typeLine("95");
+  });
+  keys.then([&] {
+    EXPECT_EQ(text(kNewYearField.at, 6), " 1995 ");
+    const CellRun pastYear{{kNewYearField.at.row, kNewYearField.at.col + 6}, rowFromYear.width - 6};
+    EXPECT_EQ(shown(pastYear), loaded(c.newEntry.headingImage, pastYear));
+  });
+  EXPECT_FALSE(runProgram());
+}
 
 TEST_P(BothLedgers, TheDecisionRefusesOtherKeysWithItsOwnTextAndTakesLowerCase) {
   const LedgerCase& c = GetParam();

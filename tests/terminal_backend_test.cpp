@@ -172,7 +172,8 @@ TEST(TerminalBackendKeys, AnXtermsSequencesArriveAsThePcKeyboardReportsThem) {
       {"\x1bOD\x1b[C\x1bOA\x1b[B", {ext(kLeft), ext(kRight), ext(kUp), ext(kDown)}},
       {"\x1bOH\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
        {ext(kHome), ext(kEnd), ext(kPageUp), ext(kPageDown), ext(kInsert), ext(kDelete)}},
-      {"\x1bOw\x1bOq\x1bOM", {chr('7'), chr('1'), chr(kEnter)}},  // the keypad in application mode
+      // The keypad in transmit mode, Num Lock off: Home, End, Enter.
+      {"\x1bOw\x1bOq\x1bOM", {ext(kHome), ext(kEnd), chr(kEnter)}},
       {"\x1bOP\x1bOQ\x1b[21~\x1b[23~\x1b[1;2P", {ext(kF1), ext(kF1 + 1), ext(kF1 + 9), ext(0x85), ext(0x54)}},
       {"\x1b" "1\x1b[1;5D", {ext(0x78), ext(0x73)}},  // Alt-1, Ctrl-Left
       {"\r\n\x7f\x08\t", {chr(kEnter), chr(kEnter), chr(kBackspace), chr(kBackspace), chr('\t')}},
@@ -265,7 +266,7 @@ TEST(TerminalBackendDisplay, SendsOnlyWhatChanged) {
 }
 
 // What the terminal is sent at the start and at the end: the alternate
-// screen, the paste marks, the cursor.
+// screen, the paste marks, keypad transmit mode, Esc for Alt, the cursor.
 TEST(TerminalBackendLifecycle, TheTerminalIsGivenBackAsItWas) {
   std::string atStart, atEnd;
   bool echoedWhileRunning = true;
@@ -286,9 +287,9 @@ TEST(TerminalBackendLifecycle, TheTerminalIsGivenBackAsItWas) {
   }
   EXPECT_FALSE(echoedWhileRunning);
   EXPECT_TRUE(modesGivenBack);
-  for (std::string_view s : {"\x1b[?1049h", "\x1b[?2004h", "\x1b[?25l"})
+  for (std::string_view s : {"\x1b[?1049h", "\x1b[?2004h", "\x1b[?25l", "\x1b[?1h\x1b=", "\x1b[?1036s\x1b[?1036h"})
     EXPECT_NE(atStart.find(s), std::string::npos) << testing::PrintToString(s) << " in " << testing::PrintToString(atStart);
-  for (std::string_view s : {"\x1b[?1049l", "\x1b[?2004l", "\x1b[?25h"})
+  for (std::string_view s : {"\x1b[?1049l", "\x1b[?2004l", "\x1b[?25h", "\x1b[?1l\x1b>", "\x1b[?1036r"})
     EXPECT_NE(atEnd.find(s), std::string::npos) << testing::PrintToString(s) << " in " << testing::PrintToString(atEnd);
   EXPECT_EQ(atEnd.find("\x1b[?2004l"), atEnd.rfind("\x1b[?2004l")) << "the marks turned off once";
 }
@@ -357,7 +358,10 @@ TEST(TerminalBackendLifecycle, TerminalsThatCannotRunItAreRefusedWithAReason) {
        {"", "TERM is not set, so the type of the terminal is unknown"},
        {"dumb", "the terminal type \"dumb\" cannot place the cursor: a full-screen terminal is needed"},
        {"no-such-terminal",
-        "the terminal type \"no-such-terminal\" is unknown here: set TERM to the type of your terminal"}},
+        "the terminal type \"no-such-terminal\" is unknown here: set TERM to the type of your terminal"},
+       // Longer than any type's name, which curses takes for a missing database.
+       {std::string(5000, 'x'), "the terminal type \"" + std::string(40, 'x') +
+                                    "...\" is unknown here: set TERM to the type of your terminal"}},
       [&](const std::optional<std::string>& term) { return refusal(asIs, term); });
   expectResultMatches<int, std::string>(
       {{STDIN_FILENO, "standard input is not a terminal"}, {STDOUT_FILENO, "standard output is not a terminal"}},

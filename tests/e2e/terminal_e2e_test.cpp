@@ -251,6 +251,7 @@ TEST_P(TerminalRestore, EveryWayOutGivesTheTerminalBack) {
   ASSERT_EQ(session.waitForExit(), GetParam().status) << session.dump();
   EXPECT_EQ(session.terminalModesAfter(), session.terminalModesBefore());
   EXPECT_FALSE(session.alternateScreen());
+  EXPECT_FALSE(session.keypadTransmit());
   EXPECT_TRUE(session.cursor().visible);
 }
 

@@ -149,6 +149,7 @@ void Homebooks::expectLeftCleanly(int status) {
   ASSERT_EQ(waitForExit(), status) << dump();
   EXPECT_EQ(terminalModesAfter(), terminalModesBefore());
   EXPECT_FALSE(alternateScreen());
+  EXPECT_FALSE(keypadTransmit());
   EXPECT_TRUE(cursor().visible);
 }
 

@@ -88,7 +88,8 @@ class Homebooks : public TmuxSession {
   bool expectRecords(const LedgerScreens& ledger, const std::vector<StoredMonth>& months);
 
   // The program has ended with the status and given the terminal back: its
-  // modes as before, the cursor visible, the normal screen.
+  // modes as before, the cursor visible, the normal screen, the keypad
+  // out of transmit mode.
   void expectLeftCleanly(int status);
 
   // What the kernel shows of the running program: the bytes it has read

@@ -190,6 +190,10 @@ bool TmuxSession::alternateScreen() const {
   return tmux({"display-message", "-p", "-t", target(), "#{alternate_on}"}).starts_with("1");
 }
 
+bool TmuxSession::keypadTransmit() const {
+  return tmux({"display-message", "-p", "-t", target(), "#{keypad_flag}#{keypad_cursor_flag}"}) != "00\n";
+}
+
 int TmuxSession::bells() const {
   std::ifstream in(base_.path() / "bells");
   int count = 0;

@@ -87,6 +87,9 @@ class TmuxSession {
   Cursor cursor() const;
   // Whether the program has left the alternate screen on.
   bool alternateScreen() const;
+  // Whether the program has left the keypad or the cursor keys in their
+  // application mode (terminfo smkx without its rmkx).
+  bool keypadTransmit() const;
   // The bells the terminal has rung so far. Bells that come in one burst
   // count once, as tmux hears them.
   int bells() const;
