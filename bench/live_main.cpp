@@ -1,5 +1,6 @@
 // homebooks_live: the built program itself on a pseudo-terminal. How long it
-// takes from its start to the first opening screen, and what it costs while
+// takes from its start to the first opening screen, how long from a key to
+// the first byte it writes back in each sound mode, and what it costs while
 // it waits for the user: CPU time, bytes sent to the terminal and wake-ups
 // over a stretch of waiting at each kind of wait.
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "bench/ledger_fixture.h"
 #include "bench/pty_program.h"
 #include "income/income_ledger.h"
+#include "records/record_file.h"
 
 namespace hb::bench {
 namespace {
@@ -66,6 +68,77 @@ std::vector<std::string> nullSound(const std::filesystem::path& dir) {
   const std::filesystem::path configuration = dir / "asound.conf";
   std::ofstream(configuration) << "pcm.!default { type file slave.pcm { type null } file \"/dev/null\" format raw }\n";
   return {"HOMEBOOKS_SOUND=audio", "ALSA_CONFIG_PATH=" + configuration.string()};
+}
+
+// Keys that chirp, each timed from the key to the first byte of the screen it
+// brings, as a user sees it. Each key goes in once the program is quiet
+// after the one before, so that no sound of one key is still waited out
+// when the next is timed.
+constexpr int kKeyRepeats = 15;
+constexpr auto kKeyQuiet = 300ms;
+constexpr const char* kRightArrow = "\x1b[C";
+constexpr const char* kLeftArrow = "\x1b[D";
+
+struct KeyTimes {
+  std::vector<double> milliseconds;
+
+  void add(Clock::duration d) { milliseconds.push_back(std::chrono::duration<double, std::milli>(d).count()); }
+  double median() {
+    std::nth_element(milliseconds.begin(), milliseconds.begin() + milliseconds.size() / 2, milliseconds.end());
+    return milliseconds[milliseconds.size() / 2];
+  }
+  double worst() const { return *std::max_element(milliseconds.begin(), milliseconds.end()); }
+};
+
+// Each of the keys in turn, kKeyRepeats times over.
+KeyTimes timeKeys(PtyProgram& run, const std::vector<std::string>& keys) {
+  KeyTimes times;
+  for (int i = 0; i < kKeyRepeats; ++i) {
+    for (const std::string& key : keys) {
+      run.settle(kKeyQuiet);
+      const auto took = run.firstByteAfter(key, kPatience);
+      if (!took) throw std::runtime_error("the program did not answer a key");
+      times.add(*took);
+    }
+  }
+  return times;
+}
+
+void printKeyTimes(const std::string& name, KeyTimes times) {
+  std::printf("%-26s %7.2f ms %7.2f ms\n", name.c_str(), times.median(), times.worst());
+  std::fflush(stdout);
+}
+
+// The menu key goes from the main menu to the income menu and back; the
+// paging key from record 1 to record 10000 of the looked-up year and back,
+// every record between read on the way.
+void measureKeysInMode(const std::string& program, const std::string& mode) {
+  test::TempDir dir{"homebooks-bench"};
+  writeLedger(dir.path(), income::kLookup.ledger.record, kMaxRecords);
+  std::vector<std::string> environment = nullSound(dir.path());
+  environment.front() = "HOMEBOOKS_SOUND=" + mode;
+  PtyProgram run({program}, dir.path(), environment);
+  run.type("x");
+  if (!run.waitFor(today(), kPatience)) throw std::runtime_error("the program did not reach the main menu");
+  printKeyTimes("menu key, " + mode, timeKeys(run, {"3", "2"}));
+  run.settle(kKeyQuiet);
+  run.type("34" + std::string(kLookedUpYearTyped) + "\r1\r");
+  if (!run.waitFor("1.00", kPatience)) throw std::runtime_error("the program did not reach the look-up");
+  printKeyTimes("paging key, " + mode, timeKeys(run, {kRightArrow, kLeftArrow}));
+}
+
+// The reference: the same pseudo-terminal's round trip to cat, which sends
+// back each byte it is typed.
+void measureKeyToFirstByte(const std::string& program) {
+  const std::string heading = "key to first byte (" + std::to_string(kKeyRepeats * 2) + ")";
+  std::printf("%-26s %10s %10s\n", heading.c_str(), "median", "worst");
+  {
+    test::TempDir dir{"homebooks-bench"};
+    PtyProgram cat({"/bin/sh", "-c", "stty raw -echo && exec cat"}, dir.path(), {});
+    cat.settle(kKeyQuiet);
+    printKeyTimes("round trip to cat", timeKeys(cat, {"x", "y"}));
+  }
+  for (const char* mode : {"auto", "audio", "bell", "off"}) measureKeysInMode(program, mode);
 }
 
 void measureWaits(const std::string& program) {
@@ -129,6 +202,8 @@ int main(int argc, char** argv) {
   const std::string program = argc > 1 ? argv[1] : HOMEBOOKS_PROGRAM;
   try {
     hb::bench::measureStartUp(program);
+    std::printf("\n");
+    hb::bench::measureKeyToFirstByte(program);
     std::printf("\n");
     hb::bench::measureWaits(program);
   } catch (const std::exception& failure) {

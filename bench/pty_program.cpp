@@ -119,6 +119,14 @@ std::size_t PtyProgram::readFor(Clock::duration duration) {
   return bytes;
 }
 
+std::optional<Clock::duration> PtyProgram::firstByteAfter(std::string_view keys, Clock::duration patience) {
+  const auto typed = Clock::now();
+  type(keys);
+  for (auto left = patience; left > Clock::duration::zero(); left = typed + patience - Clock::now())
+    if (readSome(left) > 0) return Clock::now() - typed;
+  return std::nullopt;
+}
+
 double PtyProgram::cpuSeconds() const {
   clockid_t clock{};
   timespec used{};

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ class PtyProgram {
   void settle(Clock::duration quiet);
   // Reads whatever comes for the whole duration; the bytes that came.
   std::size_t readFor(Clock::duration duration);
+  // Types the keys and waits for the first byte the program writes after
+  // them: how long that took, or nothing by the deadline.
+  std::optional<Clock::duration> firstByteAfter(std::string_view keys, Clock::duration patience);
 
   // CPU time, user and system, that the program has used so far.
   double cpuSeconds() const;

@@ -1,6 +1,6 @@
-// What a sound costs: the time from a tone asked of the speaker to its first
-// sample reaching ALSA, to be set beside the 27 ms of a chirp tone, and the
-// CPU the program burns while a beep plays. ALSA's default device is its file
+// What a sound costs: the time the program's thread spends on a tone, which
+// it queues for the sound thread, to be set beside the 27 ms of a chirp
+// tone, and the CPU the program burns while a beep plays. ALSA's default device is its file
 // plugin over the null device, so that the figures do not depend on the
 // machine's sound card or server, and nothing is heard.
 #include <benchmark/benchmark.h>
@@ -51,49 +51,38 @@ class NullSoundConfiguration {
 
 void useNullSound() { static const NullSoundConfiguration configuration; }
 
-// A speaker playing the system's sound, whose waits note when the first one
-// is asked for: the samples of the sound have reached ALSA by then. The
-// waits return at once, or sleep as the terminal's do.
+// A speaker playing the system's sound, whose waits sleep as the terminal's
+// do.
 struct TimedSpeaker {
-  explicit TimedSpeaker(bool sleeps)
-      : speaker(SoundMode::Audio, {.ringBell = [] {},
-                                   .wait =
-                                       [this, sleeps](nanoseconds d) {
-                                         if (!firstWait) firstWait = Clock::now();
-                                         if (sleeps) std::this_thread::sleep_for(d);
-                                       }}) {}
+  TimedSpeaker()
+      : speaker(SoundMode::Audio, {.ringBell = [] {}, .wait = [](nanoseconds d) { std::this_thread::sleep_for(d); }}) {}
 
-  // From the call to the first sample in ALSA, in seconds.
-  template <class Sound>
-  double latencyOf(Sound&& sound) {
-    firstWait.reset();
+  // How long the program's thread spends in the call, in seconds: the tone
+  // is queued for the sound thread, which plays it meanwhile.
+  double callTimeOfChirpTone() {
     const Clock::time_point asked = Clock::now();
-    sound(speaker);
-    if (!firstWait) throw std::runtime_error("the sound never reached ALSA");
-    return std::chrono::duration<double>(*firstWait - asked).count();
+    speaker.tone(kChirpHertz, kChirpTicks);
+    return std::chrono::duration<double>(Clock::now() - asked).count();
   }
 
-  std::optional<Clock::time_point> firstWait;
   Speaker speaker;
 };
 
-void chirpTone(Speaker& s) { s.tone(kChirpHertz, kChirpTicks); }
-void beep(Speaker& s) { s.beep(); }
-
-// A chirp tone or a beep on a speaker whose device is open.
-void firstSample(benchmark::State& state, void (*sound)(Speaker&)) {
+// A chirp tone on a speaker whose device is open.
+void chirpToneCall(benchmark::State& state) {
   useNullSound();
-  TimedSpeaker timed(false);
-  timed.latencyOf(sound);
-  for (auto _ : state) state.SetIterationTime(timed.latencyOf(sound));
+  TimedSpeaker timed;
+  timed.speaker.beep();
+  for (auto _ : state) state.SetIterationTime(timed.callTimeOfChirpTone());
 }
 
-// The first sound of a run, which opens the device.
-void firstSampleOpening(benchmark::State& state) {
+// The first sound of a run, which starts the sound thread; the device opens
+// there.
+void firstSoundCall(benchmark::State& state) {
   useNullSound();
   for (auto _ : state) {
-    TimedSpeaker timed(false);
-    state.SetIterationTime(timed.latencyOf(chirpTone));
+    TimedSpeaker timed;
+    state.SetIterationTime(timed.callTimeOfChirpTone());
   }
 }
 
@@ -107,7 +96,7 @@ double processSeconds() {
 // the process takes as a share of the beep's length.
 void cpuWhileABeepPlays(benchmark::State& state) {
   useNullSound();
-  TimedSpeaker timed(true);
+  TimedSpeaker timed;
   timed.speaker.beep();
   double cpu = 0, wall = 0;
   for (auto _ : state) {
@@ -120,18 +109,8 @@ void cpuWhileABeepPlays(benchmark::State& state) {
   state.counters["cpu_percent"] = 100 * cpu / wall;
 }
 
-BENCHMARK_CAPTURE(firstSample, chirp_tone, chirpTone)
-    ->Name("sound/to_alsa/chirp_tone")
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(firstSample, beep, beep)
-    ->Name("sound/to_alsa/beep")
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(firstSampleOpening)
-    ->Name("sound/to_alsa/first_sound")
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(chirpToneCall)->Name("sound/call/chirp_tone")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(firstSoundCall)->Name("sound/call/first_sound")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(cpuWhileABeepPlays)->Name("sound/cpu_in_a_beep")->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

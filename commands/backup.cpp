@@ -18,14 +18,14 @@ int backUp(const std::filesystem::path& books, const std::filesystem::path& dire
   int copies = 0;
   for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger}) {
     const std::filesystem::path to = directory / backupName(kind->layout, at);
-    const auto bytes = copyRecordFile(books / kind->layout.fileName, to, kind->layout.length);
-    if (!bytes) {
+    const auto copied = copyRecordFile(books / kind->layout.fileName, to, kind->layout.length);
+    if (!copied) {
       output.note(std::string(kind->layout.fileName) + ": no such file in " + printable(books.string()) +
                   ": nothing to copy");
       continue;
     }
     ++copies;
-    output.write("wrote " + printable(to.string()) + ", " + std::to_string(*bytes) + " bytes, a copy of " +
+    output.write("wrote " + printable(copied->to.string()) + ", " + std::to_string(copied->bytes) + " bytes, a copy of " +
                  std::string(kind->layout.fileName) + "\n");
   }
   return copies;

@@ -6,7 +6,9 @@
 #include <map>
 #include <utility>
 
+#include "commands/escape.h"
 #include "commands/money.h"
+#include "records/rollback_journal.h"
 
 namespace hb::commands {
 namespace {
@@ -75,9 +77,16 @@ void checkUnfinishedWrite(const Ledger& ledger, std::vector<Finding>& findings) 
   const auto& write = ledger.snapshot.unfinishedWrite();
   if (!write) return;
   const std::string journal = std::filesystem::path(ledger.fileName()).replace_extension(".JNL").string();
+  if (write->notThisFile) {
+    findings.push_back({0, journal + " was not written for this " + std::string(ledger.fileName()) +
+                               " (a file copied back or made by hand, or a journal from elsewhere): read as it is, and " +
+                               journal + " is never applied; homebooks sets it aside when it next opens the file"});
+    return;
+  }
+  const std::string settled = write->waits ? "; " + journal + " waits for a writable file"
+                                            : ", as homebooks settles it from " + journal + " when it next opens the file";
   findings.push_back({write->record, std::string("a save was cut off in its write: read ") +
-                                         (write->undone ? "as it was before it" : "with all it wrote") +
-                                         ", as homebooks settles it from " + journal + " when it next opens the file"});
+                                         (write->undone ? "as it was before it" : "with all it wrote") + settled});
 }
 
 std::string counted(std::uint64_t n, const std::string& what) {
@@ -85,6 +94,23 @@ std::string counted(std::uint64_t n, const std::string& what) {
 }
 
 }  // namespace
+
+void checkLeftovers(const std::filesystem::path& books, const Ledger& ledger, std::vector<Finding>& findings) {
+  const std::string importPrefix = std::string(ledger.fileName()) + ".import-";
+  const std::string journal = std::filesystem::path(ledger.fileName()).replace_extension(".JNL").string();
+  const std::string asidePrefix = setAsidePrefix(journal);
+  std::error_code error;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(books, error)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (name.starts_with(importPrefix))
+      findings.push_back({0, printable(name) + ": left by an import that was cut off; homebooks never reads it, it can be deleted"});
+    else if (name.starts_with(asidePrefix))
+      findings.push_back({0, printable(name) + ": a journal set aside, written for another " + std::string(ledger.fileName()) +
+                                 "; homebooks never applies it, it can be deleted"});
+  }
+}
 
 std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear) {
   std::vector<Finding> findings;
@@ -118,7 +144,8 @@ std::string findingsText(const std::vector<const Ledger*>& ledgers, const std::v
   std::size_t count = 0;
   std::string checked;
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
-    for (const Finding& f : findings[i]) out += recordName(*ledgers[i], f.record) + ": " + f.what + "\n";
+    for (const Finding& f : findings[i])
+      out += (f.record == 0 ? f.what : recordName(*ledgers[i], f.record) + ": " + f.what) + "\n";
     count += findings[i].size();
     const LedgerSnapshot& s = ledgers[i]->snapshot;
     checked += std::string(i > 0 ? " and " : "") + std::string(ledgers[i]->fileName()) + " (" +

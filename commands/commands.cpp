@@ -105,7 +105,9 @@ int runCheck(const std::filesystem::path& books, Output& output) {
   const Ledger income = readLedger(books, kIncomeLedger, notes);
   const Ledger expense = readLedger(books, kExpenseLedger, notes);
   const double latestYear = localNow().tm_year + 1900 + 1;
-  const std::vector<std::vector<Finding>> findings = {checkLedger(income, latestYear), checkLedger(expense, latestYear)};
+  std::vector<std::vector<Finding>> findings = {checkLedger(income, latestYear), checkLedger(expense, latestYear)};
+  checkLeftovers(books, income, findings[0]);
+  checkLeftovers(books, expense, findings[1]);
   output.notes(notes);
   output.write(findingsText({&income, &expense}, findings));
   return findings[0].empty() && findings[1].empty() ? kDone : kFoundSomething;
@@ -153,8 +155,8 @@ int runImport(const std::filesystem::path& books, const std::string& ledgerName,
     output.write(summary + "a dry run: nothing was written\n");
     return kDone;
   }
-  const std::filesystem::path backup = (books / backupName(kind.layout, localNow())).lexically_normal();
-  replacement.replace(bytes, backup);
+  const std::filesystem::path backup =
+      replacement.replace(bytes, (books / backupName(kind.layout, localNow())).lexically_normal());
   output.write(summary + "wrote " + file + ", " + std::to_string(bytes.size()) + " bytes" +
                (ledger.snapshot.missing() ? "" : "; the ledger as it was is " + printable(backup.string())) + "\n");
   return kDone;

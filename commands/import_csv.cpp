@@ -305,22 +305,15 @@ std::string readImportFile(const std::filesystem::path& path) {
   const std::string name = printable(path.string());
   // Non-blocking, so that a FIFO given as the file cannot hang the open.
   const FileDescriptor fd = openFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  struct stat st{};
-  if (!fd || ::fstat(fd.get(), &st) != 0) failWithErrno(name, "cannot read", errno);
-  if (!S_ISREG(st.st_mode)) throw ServiceFailure(name + ": cannot read: not a regular file");
-  if (static_cast<std::uint64_t>(st.st_size) > kLargestCsv)
-    throw ServiceFailure(name + ": " + std::to_string(st.st_size) +
+  if (!fd) failWithErrno(name, "cannot read", errno);
+  // One byte past the largest is enough to know the file is too long.
+  const FileRead read = readRegularFile(fd.get(), kLargestCsv + 1);
+  if (read.error != 0) failWithErrno(name, "cannot read", read.error);
+  if (!read.regular) throw ServiceFailure(name + ": cannot read: not a regular file");
+  if (read.bytes.size() > kLargestCsv)
+    throw ServiceFailure(name + ": " + std::to_string(std::max<std::uint64_t>(read.length, read.bytes.size())) +
                          " bytes is more than the CSV of a full ledger: nothing was imported");
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got = retryOnInterrupt([&] { return ::read(fd.get(), text.data() + done, text.size() - done); });
-    if (got < 0) failWithErrno(name, "cannot read", errno);
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  text.resize(done);
-  return text;
+  return std::string(read.bytes.begin(), read.bytes.end());
 }
 
 ImportedLedger readImport(std::string_view csv, const Ledger& ledger) { return ImportReader(ledger).read(csv); }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace hb {
@@ -32,6 +33,37 @@ bool isFileAt(const FileDescriptor& fd, const char* path) {
   if (::stat(path, &named) != 0) return errno != ENOENT;
   if (::fstat(fd.get(), &held) != 0) return true;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Read with pread from the start, whatever the descriptor's offset; the
+// buffer grows as the file gives bytes, so that a limit far above the
+// file's length costs nothing.
+FileRead readRegularFile(int fd, std::uint64_t limit) {
+  FileRead read;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    read.error = errno;
+    return read;
+  }
+  read.regular = S_ISREG(st.st_mode);
+  read.length = static_cast<std::uint64_t>(st.st_size);
+  if (!read.regular) return read;
+  constexpr std::uint64_t kStep = 64 * 1024;
+  std::size_t done = 0;
+  while (done < limit) {
+    const std::uint64_t rest = read.length > done ? read.length - done : 0;
+    const auto want = static_cast<std::size_t>(std::min(limit - done, std::max(rest, kStep)));
+    read.bytes.resize(done + want);
+    const ssize_t got = retryOnInterrupt([&] { return ::pread(fd, read.bytes.data() + done, want, static_cast<off_t>(done)); });
+    if (got < 0) {
+      read.error = errno;
+      break;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  read.bytes.resize(done);
+  return read;
 }
 
 }  // namespace hb

@@ -1,13 +1,16 @@
 // The few POSIX habits every file the program opens needs, kept in one
-// place for the record files and the screen image loader: a descriptor that
-// is closed on every path and never passed to a child program, and one way
-// to call again a system call that a signal interrupted.
+// place for the record files, the screen image loader and the import's
+// CSV: a descriptor that is closed on every path and never passed to a
+// child program, one way to call again a system call that a signal
+// interrupted, and one way to read a regular file whole.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace hb {
 
@@ -41,6 +44,22 @@ FileDescriptor openFile(const char* path, int flags, mode_t mode = 0);
 // true when either cannot be looked at otherwise, which is no sign of a
 // rename, so that a caller that follows renames never goes round for ever.
 bool isFileAt(const FileDescriptor& fd, const char* path);
+
+// What reading a file whole gave: its length when the read began, and its
+// bytes from the start up to the limit asked for, or the reason it could
+// not be read.
+struct FileRead {
+  int error = 0;         // 0, or the reason the read failed
+  bool regular = false;  // a regular file: nothing else is read
+  std::uint64_t length = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The bytes of the file open as fd, from its start to its end or to limit
+// bytes, whichever comes first, retrying a read a signal interrupted.
+// Anything but a regular file is not read: a FIFO or a device could block
+// or never end.
+FileRead readRegularFile(int fd, std::uint64_t limit);
 
 // Makes the call, again while it fails with EINTR: a signal the program
 // notes (a resize, a Ctrl-C) must not fail a read, a write or a lock. The

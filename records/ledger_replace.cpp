@@ -13,10 +13,23 @@
 #include "records/record_copy.h"
 
 namespace hb {
+namespace {
+
+// Where a link leads, to the end of a chain of links; a path that is no
+// link, or leads nowhere, is itself (opening it then says why).
+std::filesystem::path linkTarget(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+  std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? path : target;
+}
+
+}  // namespace
 
 LedgerReplacement::LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout,
                                      const SaveCalls& calls)
-    : path_(directory / layout.fileName), name_(layout.fileName), layout_(layout), calls_(calls) {
+    : path_(directory / layout.fileName), target_(linkTarget(path_)), name_(layout.fileName), layout_(layout),
+      calls_(calls) {
   openLocked();
 }
 
@@ -25,7 +38,7 @@ LedgerReplacement::LedgerReplacement(const std::filesystem::path& directory, con
 void LedgerReplacement::openLocked() {
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path_, error))) return;
-  file_.emplace(path_, layout_.length, nullptr, calls_);
+  file_.emplace(path_, layout_.length, &wait_, calls_);
   file_->lock();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file_->size()));
   file_->readRecords(1, bytes);
@@ -40,30 +53,35 @@ LedgerSnapshot LedgerReplacement::ledger() const {
 }
 
 std::filesystem::path LedgerReplacement::newFilePath() const {
-  return path_.string() + ".import-" + std::to_string(::getpid());
+  return target_.string() + ".import-" + std::to_string(::getpid());
 }
 
-void LedgerReplacement::replace(std::span<const std::uint8_t> bytes, const std::filesystem::path& backup) {
-  if (file_)
-    writeCopy(contents_->bytes, backup);
-  else
+std::filesystem::path LedgerReplacement::replace(std::span<const std::uint8_t> bytes,
+                                                 const std::filesystem::path& backup) {
+  std::filesystem::path copy;
+  if (file_) {
+    file_->refuseUnlessWritable();
+    copy = writeCopy(contents_->bytes, backup, calls_);
+  } else {
     createLocked();
+  }
   writeNewFile(bytes);
   const std::filesystem::path from = newFilePath();
-  if (calls_.rename(from.c_str(), path_.c_str()) != 0) {
+  if (calls_.rename(from.c_str(), target_.c_str()) != 0) {
     const int error = errno;
-    ::unlink(from.c_str());
+    calls_.unlink(from.c_str());
     failWithErrno(name_, "cannot put the imported ledger in place, the ledger is as it was", error);
   }
-  if (int error = syncDirectoryOf(path_); error != 0)
+  if (int error = syncDirectoryOf(calls_, target_); error != 0)
     failWithErrno(name_, "the imported ledger is in place, but its directory cannot be flushed to disk", error);
+  return copy;
 }
 
 // A missing file is made empty and locked, as a save makes it, so that a
 // program that opens it meanwhile waits for the import. One that made it
 // first may have saved a month the import never saw.
 void LedgerReplacement::createLocked() {
-  file_.emplace(path_, layout_.length, nullptr, calls_);
+  file_.emplace(path_, layout_.length, &wait_, calls_);
   file_->lock();
   if (file_->size() != 0)
     throw ServiceFailure(name_ + ": made by another program during the import; nothing was imported: import again");
@@ -74,15 +92,18 @@ void LedgerReplacement::createLocked() {
 void LedgerReplacement::writeNewFile(std::span<const std::uint8_t> bytes) {
   const std::filesystem::path path = newFilePath();
   // Any file of the name is left by an import of this process number
-  // that was cut off.
-  const FileDescriptor fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+  // that was cut off, or put there by someone else: it is removed and the
+  // file made afresh, never opened where it stands (a FIFO there would
+  // hold the import, and the ledger's lock, for ever).
+  FileDescriptor fd = createNewFile(calls_, path);
+  if (!fd && errno == EEXIST && calls_.unlink(path.c_str()) == 0) fd = createNewFile(calls_, path);
   if (!fd) failWithErrno(path.filename().string(), "cannot create the imported ledger", errno);
   struct stat old{};
-  int error = ::stat(path_.c_str(), &old) == 0 && ::fchmod(fd.get(), old.st_mode & 07777) == 0 ? 0 : errno;
+  int error = ::stat(target_.c_str(), &old) == 0 && calls_.fchmod(fd.get(), old.st_mode & 07777) == 0 ? 0 : errno;
   if (error == 0) error = writeAllAt(calls_, fd.get(), 0, bytes).error;
   if (error == 0 && calls_.fdatasync(fd.get()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(path.c_str());
+    calls_.unlink(path.c_str());
     failWithErrno(name_, "cannot write the imported ledger, the ledger is as it was", error);
   }
 }

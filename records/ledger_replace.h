@@ -6,6 +6,9 @@
 // file is copied first, the new bytes are written to a file beside it and
 // flushed, and that file is renamed over the old one, the directory flushed
 // after: a crash at any moment leaves the old ledger or the new one, whole.
+// A ledger reached through a symbolic link is replaced where the link
+// leads, the new file written beside the link's target and renamed over
+// it, so that the link, the saves and the look-up go on finding it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "records/ledger_snapshot.h"
+#include "records/lock_wait.h"
 #include "records/record_file.h"
 #include "records/save_calls.h"
 #include "records/shared_read.h"
@@ -34,10 +38,12 @@ class LedgerReplacement {
   // The ledger as it stands under the lock.
   LedgerSnapshot ledger() const;
 
-  // Copies the old file whole to backup (a missing file has none), then
-  // puts bytes in its place. A failure before the rename leaves the old
-  // file as it was, and is a ServiceFailure that says so.
-  void replace(std::span<const std::uint8_t> bytes, const std::filesystem::path& backup);
+  // Copies the old file whole to backup, or a numbered name beside it when
+  // that is taken (a missing file has none), then puts bytes in its place;
+  // the name the copy has. A file that cannot be written is refused as a
+  // save refuses it. A failure before the rename leaves the old file as it
+  // was, and is a ServiceFailure that says so.
+  std::filesystem::path replace(std::span<const std::uint8_t> bytes, const std::filesystem::path& backup);
 
   // The file the new bytes are written to before the rename.
   std::filesystem::path newFilePath() const;
@@ -48,9 +54,11 @@ class LedgerReplacement {
   void writeNewFile(std::span<const std::uint8_t> bytes);
 
   std::filesystem::path path_;
+  std::filesystem::path target_;  // the file path_ leads to, through any links
   std::string name_;
   const RecordLayout& layout_;
   SaveCalls calls_;
+  StandardErrorWait wait_;
   std::optional<RecordFile> file_;        // under the lock; none for a missing file
   std::optional<FileContents> contents_;  // its whole bytes
 };

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "console/service_failure.h"
@@ -64,18 +63,44 @@ RecordFile::RecordFile(const std::filesystem::path& path, std::size_t recordLeng
 // that program made it. A new file's name is flushed to disk with its
 // directory, so that the months saved into it cannot be lost with a
 // directory entry that never reached the disk.
+//
+// Opened without waiting, so that a FIFO put in the file's place cannot
+// hold the program up before it is refused.
 FileDescriptor RecordFile::openOrCreate(const std::filesystem::path& path) {
-  FileDescriptor fd = openFile(path.c_str(), O_RDWR);
+  writeRefusal_ = 0;
+  constexpr int kOpen = O_RDWR | O_NONBLOCK | O_NOCTTY;
+  FileDescriptor fd = openFile(path.c_str(), kOpen);
   if (!fd && errno == ENOENT) {
-    fd = openFile(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    fd = FileDescriptor(calls_.open(path.c_str(), kOpen | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd) {
-      if (int error = syncDirectoryOf(path); error != 0) failWithErrno(name_, "cannot create record file", error);
+      if (int error = syncDirectoryOf(calls_, path); error != 0)
+        failWithErrno(name_, "cannot create record file", error);
       return fd;
     }
-    if (errno == EEXIST) fd = openFile(path.c_str(), O_RDWR);
+    if (errno == EEXIST) fd = openFile(path.c_str(), kOpen);
   }
+  if (!fd && (errno == EROFS || errno == EACCES)) return openForReadingOnly(path, errno);
   if (!fd) failWithErrno(name_, "cannot open record file", errno);
+  refuseOddFile(fd.get());
   return fd;
+}
+
+// A file on a read-only file system, or one this user may not write, is
+// still the books: a look-up reads it, and only a write is refused.
+FileDescriptor RecordFile::openForReadingOnly(const std::filesystem::path& path, int refusal) {
+  FileDescriptor fd = openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!fd) failWithErrno(name_, "cannot open record file", refusal);
+  writeRefusal_ = refusal;
+  refuseOddFile(fd.get());
+  return fd;
+}
+
+// A FIFO or a device holds no records: reading one could block or never
+// end, and writing one loses the month.
+void RecordFile::refuseOddFile(int fd) const {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) failWithErrno(name_, "cannot open record file", errno);
+  if (!S_ISREG(st.st_mode)) throw ServiceFailure(name_ + ": cannot open record file: not a regular file");
 }
 
 // A length that is not a whole number of records means the file was cut or
@@ -104,6 +129,11 @@ void RecordFile::readRecords(RecordNumber first, std::span<std::uint8_t> out) co
 }
 
 std::size_t RecordFile::readAt(off_t at, std::span<std::uint8_t> out) const {
+  if (waiting_) {
+    const auto start = static_cast<std::uint64_t>(at);
+    out = out.first(static_cast<std::size_t>(std::min<std::uint64_t>(
+        out.size(), waiting_->formerSize > start ? waiting_->formerSize - start : 0)));
+  }
   std::size_t done = 0;
   while (done < out.size()) {
     ssize_t got = retryOnInterrupt(
@@ -112,19 +142,29 @@ std::size_t RecordFile::readAt(off_t at, std::span<std::uint8_t> out) const {
     if (got == 0) break;  // past the end
     done += static_cast<std::size_t>(got);
   }
+  if (waiting_) {
+    // The former bytes of the cut-off write in place of whatever it left.
+    const auto journalAt = waiting_->at;
+    for (std::size_t i = 0; i < waiting_->former.size(); ++i) {
+      const off_t byte = journalAt + static_cast<off_t>(i);
+      if (byte >= at && byte < at + static_cast<off_t>(done)) out[static_cast<std::size_t>(byte - at)] = waiting_->former[i];
+    }
+  }
   return done;
 }
 
 void RecordFile::write(RecordNumber n, const RecordBuffer& buffer) {
   if (n < 1 || n > kMaxRecords)
     throw ServiceFailure(name_ + ": record number " + std::to_string(n) + " is outside 1 to 10000");
+  refuseUnlessWritable();
   const std::uint64_t before = size();
   const off_t at = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);
   // What the write replaces, so that a write that fails half way can be
   // undone rather than leave a torn record that later reads as a month.
   RecordBuffer former(recordLength_);
   if (static_cast<std::uint64_t>(at) < before) read(n, former);
-  if (int error = journal_.keep(JournalEntry::forWrite(at, before, former.bytes(), buffer.bytes())); error != 0) {
+  const FileTie tie = tieOf(fd_.get(), at, recordLength_, name_);
+  if (int error = journal_.keep(JournalEntry::forWrite(at, before, former.bytes(), buffer.bytes(), tie)); error != 0) {
     journal_.remove();
     failWithErrno(journal_.name(), "cannot write rollback journal for record " + std::to_string(n), error);
   }
@@ -136,6 +176,10 @@ void RecordFile::write(RecordNumber n, const RecordBuffer& buffer) {
   // The record is on the disk: a journal that stays, should this fail, is
   // settled as a finished write.
   journal_.remove();
+}
+
+void RecordFile::refuseUnlessWritable() const {
+  if (writeRefusal_ != 0) failWithErrno(name_, "cannot open record file", writeRefusal_);
 }
 
 int RecordFile::syncToDisk() { return calls_.fdatasync(fd_.get()) == 0 ? 0 : errno; }
@@ -186,29 +230,13 @@ void RecordFile::lock() {
 
 void RecordFile::followReplacement() {
   if (isFileAt(fd_, path_.c_str())) return;
+  waiting_.reset();
   fd_ = openOrCreate(path_);
   ++opens_;
   refuseTornLength();
 }
 
-// With a wait, never blocks in flock, which no signal ends: while the lock
-// is held elsewhere the wait pauses, and a pause can end the program.
-void RecordFile::takeLock(int kind) {
-  if (!wait_) {
-    if (retryOnInterrupt([&] { return ::flock(fd_.get(), kind); }) != 0)
-      failWithErrno(name_, "cannot lock record file", errno);
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  bool paused = false;
-  while (retryOnInterrupt([&] { return ::flock(fd_.get(), kind | LOCK_NB); }) != 0) {
-    if (errno != EWOULDBLOCK) failWithErrno(name_, "cannot lock record file", errno);
-    using std::chrono::milliseconds;
-    wait_->pause(name_, std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start));
-    paused = true;
-  }
-  if (paused) wait_->over();
-}
+void RecordFile::takeLock(int kind) { takeFileLock(fd_.get(), kind, name_, wait_); }
 
 void RecordFile::unlock() { ::flock(fd_.get(), LOCK_UN); }
 
@@ -217,41 +245,58 @@ void RecordFile::unlock() { ::flock(fd_.get(), LOCK_UN); }
 // program was killed in it, the machine lost power, or its undo failed. A
 // whole record of new bytes is kept and made sure of, anything else goes
 // back to the journal's bytes and length; a journal that is not whole was
-// cut short before its write began, and leaves the file as it is.
+// cut short before its write began, and leaves the file as it is. A
+// journal that is not this file's is never applied.
 void RecordFile::settleUnfinishedWrite() {
+  waiting_.reset();
   const JournalFound found = journal_.find();
   if (!found.there) return;
   if (const auto& entry = found.entry) {
-    if (!entry->fits(recordLength_, size()))
-      throw ServiceFailure(journal_.name() + ": is not the rollback journal of a write into " + name_ +
-                           "; the file may be damaged");
-    const int error = holdsAllOf(*entry) ? syncToDisk() : putBack(*entry);
+    if (!belongsTo(*entry, fd_.get(), recordLength_, name_)) return setAside();
+    if (writeRefusal_ != 0) {
+      if (!holdsAllOf(*entry, fd_.get(), name_)) waiting_ = *entry;
+      return tell(JournalNotice::Waits);
+    }
+    const int error = holdsAllOf(*entry, fd_.get(), name_) ? syncToDisk() : putBack(*entry);
     if (error != 0)
       failWithErrno(name_, "cannot undo the unfinished write of record " + std::to_string(entry->record()) +
                                " kept in " + journal_.name(),
                     error);
   }
+  if (writeRefusal_ != 0) return;  // cut short before its write: harmless where it is
   if (int error = journal_.remove(); error != 0)
     failWithErrno(journal_.name(), "cannot remove rollback journal", error);
 }
 
-bool RecordFile::holdsAllOf(const JournalEntry& entry) const {
-  std::vector<std::uint8_t> bytes(entry.written.size());
-  return readAt(entry.at, bytes) == bytes.size() && bytes == entry.written;
+// Renamed, not removed: the user may want it, and it says what it is. In a
+// directory that cannot be written it stays, and is judged again, and not
+// applied again, at every lock.
+void RecordFile::setAside() {
+  const std::optional<std::string> aside = journal_.setAside();
+  tell(JournalNotice::SetAside, aside ? std::string_view(*aside) : std::string_view());
+}
+
+void RecordFile::tell(JournalNotice::Kind kind, std::string_view asideAs) {
+  if (wait_) wait_->tell({kind, name_, journal_.name(), asideAs});
 }
 
 // The journal's bytes put back and the file cut to its former length.
 int RecordFile::putBack(const JournalEntry& entry) {
   if (const Written w = writeAllAt(calls_, fd_.get(), entry.at, entry.former); w.error != 0) return w.error;
-  if (size() > entry.formerSize && calls_.ftruncate(fd_.get(), static_cast<off_t>(entry.formerSize)) != 0)
+  if (lengthOnDisk() > entry.formerSize && calls_.ftruncate(fd_.get(), static_cast<off_t>(entry.formerSize)) != 0)
     return errno;
   return syncToDisk();
 }
 
-std::uint64_t RecordFile::size() const {
+std::uint64_t RecordFile::lengthOnDisk() const {
   struct stat st{};
   if (::fstat(fd_.get(), &st) != 0) failWithErrno(name_, "cannot read record file size", errno);
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::uint64_t RecordFile::size() const {
+  const std::uint64_t length = lengthOnDisk();
+  return waiting_ ? std::min(length, waiting_->formerSize) : length;
 }
 
 }  // namespace hb

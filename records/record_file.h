@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,7 +81,10 @@ std::string textIn(std::span<const std::uint8_t> record, Field f);
 class RecordFile {
  public:
   // Opens the file for reading and writing; a missing file is created empty.
-  // Under a shared lock, a file whose length is not a whole number of
+  // A file that cannot be opened for writing (a read-only file system, no
+  // permission) is opened for reading: the records read as ever, and a write
+  // is refused as an unwritable file's open is. Anything but a regular file
+  // is refused. Under a shared lock, a file whose length is not a whole number of
   // records is refused, once a write another program left unfinished is
   // settled under the exclusive one. While another program holds the lock,
   // wait pauses; without a wait, the lock is waited for in flock, which a
@@ -108,7 +112,10 @@ class RecordFile {
   // file's wait pauses between tries. Once it is taken, a file that an
   // import put at the path meanwhile is followed, and a write left
   // unfinished is settled from its journal: a record that holds all its
-  // new bytes is kept, anything else is put back as it was.
+  // new bytes is kept, anything else is put back as it was. A journal
+  // written for another file is set aside, the file left as it is; in a
+  // file that cannot be written, the records read as settling will leave
+  // them and the journal waits. Either is told to the file's wait.
   void lock();
   void unlock();
 
@@ -121,20 +128,29 @@ class RecordFile {
   // import has replaced the first.
   int opens() const { return opens_; }
 
+  // A file opened for reading only refuses a write as its open for writing
+  // was refused: a ServiceFailure naming the file and the reason.
+  void refuseUnlessWritable() const;
+
   std::uint64_t size() const;
   const std::string& name() const { return name_; }
   std::size_t recordLength() const { return recordLength_; }
 
  private:
   FileDescriptor openOrCreate(const std::filesystem::path& path);
-  // Bytes from at into out, up to the end of the file; how many it gave.
+  FileDescriptor openForReadingOnly(const std::filesystem::path& path, int refusal);
+  void refuseOddFile(int fd) const;
+  // Bytes from at into out, up to the end of the file, as a waiting
+  // journal will leave them; how many it gave.
   std::size_t readAt(off_t at, std::span<std::uint8_t> out) const;
   long recordAt(off_t at) const { return static_cast<long>(at / static_cast<off_t>(recordLength_)) + 1; }
   // LOCK_SH or LOCK_EX.
   void takeLock(int kind);
   void settleUnfinishedWrite();
-  bool holdsAllOf(const JournalEntry& entry) const;
+  void setAside();
+  void tell(JournalNotice::Kind kind, std::string_view asideAs = {});
   void refuseTornLength();
+  std::uint64_t lengthOnDisk() const;
   // These return the reason they failed, 0 when they did not.
   int syncToDisk();
   int putBack(const JournalEntry& entry);
@@ -146,7 +162,12 @@ class RecordFile {
   std::size_t recordLength_;
   LockWait* wait_;
   SaveCalls calls_;
+  // Why the file could not be opened for writing, 0 when it was.
+  int writeRefusal_ = 0;
   FileDescriptor fd_;
+  // The unfinished write of a file that cannot be written, whose journal
+  // waits: the records read with its former bytes, at its former length.
+  std::optional<JournalEntry> waiting_;
   int opens_ = 1;
   RollbackJournal journal_;
 };

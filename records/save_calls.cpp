@@ -20,11 +20,15 @@ Written writeAllAt(const SaveCalls& calls, int fd, off_t at, std::span<const std
   return {done, 0};
 }
 
-int syncDirectoryOf(const std::filesystem::path& path) {
+int syncDirectoryOf(const SaveCalls& calls, const std::filesystem::path& path) {
   const std::filesystem::path directory = path.parent_path();
-  FileDescriptor dir = openFile(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (!dir || ::fsync(dir.get()) != 0) return errno;
+  const FileDescriptor dir(calls.open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!dir || calls.fsync(dir.get()) != 0) return errno;
   return 0;
+}
+
+FileDescriptor createNewFile(const SaveCalls& calls, const std::filesystem::path& path) {
+  return FileDescriptor(calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
 }  // namespace hb

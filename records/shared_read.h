@@ -4,8 +4,10 @@
 // program has in progress is never read half-written. A save that was cut
 // off in its write left its rollback journal: the bytes are read as
 // settling it will leave them, and the journal is left for the next program
-// that opens the file to write to settle. A file an import renamed over the
-// path while the read waited for the lock is not read: the new one is.
+// that opens the file to write to settle; a journal written for another
+// file changes nothing read. A file an import renamed over the path while
+// the read waited for the lock is not read: the new one is. A wait for the
+// lock is said on standard error after half a second.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,13 @@ namespace hb {
 struct UnfinishedWrite {
   std::uint64_t record = 0;  // from 1
   bool undone = false;       // the record's former bytes put back; else it holds all its new ones
+  // The journal was written for another file: it is not applied, the bytes
+  // are the file's as they are, and the next program to lock the file sets
+  // it aside.
+  bool notThisFile = false;
+  // The file cannot be written (a read-only file system): no program can
+  // settle the journal until it can.
+  bool waits = false;
 };
 
 struct FileContents {
@@ -36,8 +45,5 @@ struct FileContents {
 std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::size_t recordLength,
                                                  std::uint64_t limit);
 
-// The bytes of the regular file open as fd, up to limit, whatever lock its
-// opener holds; name is the file's name for a failure.
-FileContents readWhole(int fd, const std::string& name, std::uint64_t limit);
 
 }  // namespace hb

@@ -33,20 +33,14 @@ bool readImageFile(const std::filesystem::path& path, const std::string& name, s
     if (errno == ENOENT || errno == ENOTDIR) return false;
     failWithErrno(name, "cannot load screen image", errno);
   }
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) failWithErrno(name, "cannot load screen image", EISDIR);
+  FileRead read = readRegularFile(fd.get(), kMostBytes);
+  if (read.error != 0) failWithErrno(name, "cannot load screen image", read.error);
+  if (!read.regular) {
+    struct stat st{};
+    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) failWithErrno(name, "cannot load screen image", EISDIR);
     throw ServiceFailure(name + ": cannot load screen image: not a regular file");
   }
-  out.assign(kMostBytes, 0);
-  std::size_t got = 0;
-  while (got < kMostBytes) {
-    ssize_t n = retryOnInterrupt([&] { return ::read(fd.get(), out.data() + got, kMostBytes - got); });
-    if (n < 0) failWithErrno(name, "cannot load screen image", errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  out.resize(got);
+  out = std::move(read.bytes);
   return true;
 }
 

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
+#include <span>
+#include <vector>
 
 #include "speaker/tone_synthesis.h"
 
@@ -14,15 +15,16 @@ namespace {
 // Room for several chirp tones, or a good part of a beep, ahead of the
 // device; a longer sound is fed as the device plays.
 constexpr unsigned kBufferMicroseconds = 100'000;
-constexpr std::chrono::milliseconds kLongestTail{250};
+// Samples go to the device in pieces this long, so that a stop is seen
+// between them.
+constexpr std::size_t kPieceSamples = kSampleRate / 100;
 
 // ALSA reports to standard error by default, over the program's screen.
 void quiet(const char*, int, const char*, int, const char*, ...) {}
 
 // 16-bit mono at the sample rate, resampled by ALSA where the device
-// plays another; the device starts as soon as it holds a sample. Gives the
-// buffer's length, or nothing.
-std::optional<std::chrono::nanoseconds> configure(snd_pcm_t* pcm) {
+// plays another; the device starts as soon as it holds a sample.
+bool configure(snd_pcm_t* pcm) {
   snd_pcm_hw_params_t* hw = nullptr;
   snd_pcm_hw_params_alloca(&hw);
   unsigned bufferTime = kBufferMicroseconds;
@@ -33,49 +35,63 @@ std::optional<std::chrono::nanoseconds> configure(snd_pcm_t* pcm) {
       snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) < 0 ||
       snd_pcm_hw_params_set_rate(pcm, hw, kSampleRate, 0) < 0 ||
       snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferTime, nullptr) < 0 || snd_pcm_hw_params(pcm, hw) < 0)
-    return std::nullopt;
+    return false;
   snd_pcm_sw_params_t* sw = nullptr;
   snd_pcm_sw_params_alloca(&sw);
-  if (snd_pcm_sw_params_current(pcm, sw) < 0 || snd_pcm_sw_params_set_start_threshold(pcm, sw, 1) < 0 ||
-      snd_pcm_sw_params(pcm, sw) < 0)
-    return std::nullopt;
-  return std::chrono::microseconds(bufferTime);
+  return snd_pcm_sw_params_current(pcm, sw) >= 0 && snd_pcm_sw_params_set_start_threshold(pcm, sw, 1) >= 0 &&
+         snd_pcm_sw_params(pcm, sw) >= 0;
+}
+
+// Waits for room and writes all the samples. An underrun (the device ran
+// dry between sounds) or a suspend is recovered once by preparing the
+// device again; the ALSA helper for it would sleep for seconds while a
+// suspended device resumes.
+bool writeAll(snd_pcm_t* pcm, std::span<const std::int16_t> samples) {
+  bool recovered = false;
+  while (!samples.empty()) {
+    const snd_pcm_sframes_t taken = snd_pcm_writei(pcm, samples.data(), samples.size());
+    if (taken >= 0) {
+      samples = samples.subspan(static_cast<std::size_t>(taken));
+      continue;
+    }
+    if (taken == -EINTR) continue;
+    if ((taken != -EPIPE && taken != -ESTRPIPE) || recovered || snd_pcm_prepare(pcm) < 0) return false;
+    recovered = true;
+  }
+  return true;
 }
 
 }  // namespace
 
+// Opened without blocking, so that a device another program holds is
+// refused at once rather than waited for; written with blocking, the sound
+// thread's to wait on.
 std::unique_ptr<AlsaPlayer> AlsaPlayer::open() {
   snd_lib_error_set_handler(quiet);
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
-  const auto buffer = configure(pcm);
-  if (!buffer) {
+  if (!configure(pcm) || snd_pcm_nonblock(pcm, 0) < 0) {
     snd_pcm_close(pcm);
     return nullptr;
   }
-  return std::unique_ptr<AlsaPlayer>(new AlsaPlayer(pcm, *buffer / 2));
+  return std::unique_ptr<AlsaPlayer>(new AlsaPlayer(pcm));
 }
 
-// A device without blocking cannot drain; the tail is waited for instead.
 AlsaPlayer::~AlsaPlayer() {
-  snd_pcm_sframes_t queued = 0;
-  if (snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_delay(pcm_, &queued) == 0 && queued > 0) {
-    const auto tail = std::chrono::nanoseconds(std::chrono::seconds(queued)) / kSampleRate;
-    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(tail, kLongestTail));
-  }
+  snd_pcm_drop(pcm_);
   snd_pcm_close(pcm_);
 }
 
-// An underrun (the device ran dry between sounds) or a suspend is recovered
-// once by preparing the device again; the ALSA helper for it would sleep
-// for seconds while a suspended device resumes.
-std::optional<std::size_t> AlsaPlayer::write(std::span<const std::int16_t> samples) {
-  for (bool recovered = false;; recovered = true) {
-    const snd_pcm_sframes_t taken = snd_pcm_writei(pcm_, samples.data(), samples.size());
-    if (taken >= 0) return static_cast<std::size_t>(taken);
-    if (taken == -EAGAIN) return 0;
-    if ((taken != -EPIPE && taken != -ESTRPIPE) || recovered || snd_pcm_prepare(pcm_) < 0) return std::nullopt;
+bool AlsaPlayer::play(const Tone& tone, const std::atomic<bool>& stop) {
+  const std::vector<std::int16_t> samples = renderTone(tone);
+  for (std::span<const std::int16_t> rest(samples); !rest.empty() && !stop;) {
+    const std::size_t piece = std::min(rest.size(), kPieceSamples);
+    if (!writeAll(pcm_, rest.first(piece))) return false;
+    rest = rest.subspan(piece);
   }
+  return true;
 }
+
+void AlsaPlayer::finish() { snd_pcm_drain(pcm_); }
 
 }  // namespace hb

@@ -1,16 +1,44 @@
 #include "speaker/speaker.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "speaker/alsa_player.h"
+#include "speaker/console_speaker.h"
 
 namespace hb {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// How long past its end a queued sound may still be missing from the
+// device before the device counts as stuck; the first sound of a voice
+// also has the device's opening to wait for.
+constexpr std::chrono::milliseconds kDeviceSlack{100};
+constexpr std::chrono::milliseconds kOpeningSlack{500};
+// How often a beep's wait looks whether a device not yet heard from has
+// failed, or whether a late one has taken it.
+constexpr std::chrono::milliseconds kLookInterval{10};
+// The most sound a tone may find queued ahead of it: keys that chirp
+// faster than the chirps sound (a key held down) then wait for their turn
+// as on the PC, rather than leave the sound ever further behind and the
+// next beep to wait for all of it.
+constexpr std::chrono::milliseconds kLongestQueue{500};
+// The most the program's end waits for queued sound to play out.
+constexpr std::chrono::milliseconds kLongestTail{250};
 
-// How long past a tone's end a device may lag before it counts as stuck.
-constexpr std::chrono::milliseconds kDeviceSlack{50};
+// The console's speaker holds one tone at a time: the next is started when
+// this one's length is over.
+class ConsoleSink : public SoundSink {
+ public:
+  explicit ConsoleSink(ConsoleSpeaker speaker) : speaker_(speaker) {}
+  bool play(const Tone& tone, const std::atomic<bool>&) override {
+    if (!speaker_.start(tone)) return false;
+    std::this_thread::sleep_for(tone.length);
+    return true;
+  }
+
+ private:
+  ConsoleSpeaker speaker_;
+};
 
 }  // namespace
 
@@ -34,7 +62,12 @@ Speaker::Speaker(SoundMode mode, Hooks hooks) : hooks_(std::move(hooks)) {
   }
 }
 
-Speaker::~Speaker() = default;
+// A device that is stuck is not waited for at all.
+Speaker::~Speaker() {
+  if (!player_ || playerGivenUp()) return;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(queueEnd_ - Clock::now());
+  player_->finish(std::clamp(left, std::chrono::milliseconds::zero(), kLongestTail));
+}
 
 void Speaker::beep() { sound(kBeepTone, true); }
 
@@ -42,21 +75,21 @@ void Speaker::tone(int hertz, double ticks) {
   if (ticks > 0) sound(Tone{hertz, ticksToSeconds(ticks)}, false);
 }
 
-// A voice that fails before it has sounded any of the sound hands the whole
-// of it to the next voice.
+// A voice that has been given up hands the sound to the next voice.
 void Speaker::sound(const Tone& tone, bool isBeep) {
   for (;;) {
     switch (voice()) {
       case Voice::Audio:
-        if (playAudio(tone)) return;
-        break;
       case Voice::ConsoleSpeaker:
-        if (console_->start(tone)) return wait(tone.length);
+        if (queue(tone, isBeep)) return;
         break;
       case Voice::Bell:
-        if (isBeep) hooks_.ringBell();
+        if (!isBeep) return;
+        hooks_.ringBell();
         return wait(tone.length);
-      case Voice::Silence: return wait(tone.length);
+      case Voice::Silence:
+        if (isBeep) wait(tone.length);
+        return;
     }
     dropVoice();
   }
@@ -69,59 +102,70 @@ Speaker::Voice Speaker::voice() {
   return voices_.front();
 }
 
+// The system's sound opens on its own thread, where it may take as long as
+// it likes; whether it opened is known from the first sound's progress.
 bool Speaker::opens(Voice voice) {
   switch (voice) {
-    case Voice::Audio: return (player_ = AlsaPlayer::open()) != nullptr;
-    case Voice::ConsoleSpeaker: return (console_ = ConsoleSpeaker::of(hooks_.terminal)).has_value();
+    case Voice::Audio: player_ = std::make_unique<SoundThread>([] { return AlsaPlayer::open(); }); break;
+    case Voice::ConsoleSpeaker: {
+      const std::optional<ConsoleSpeaker> console = ConsoleSpeaker::of(hooks_.terminal);
+      if (!console) return false;
+      player_ = std::make_unique<SoundThread>([speaker = *console] { return std::make_unique<ConsoleSink>(speaker); });
+      break;
+    }
     case Voice::Bell:
     case Voice::Silence: return true;
   }
-  return false;
+  queueEnd_ = Clock::now();
+  due_.clear();
+  return true;
 }
 
 // The next voice takes over for the rest of the run.
 void Speaker::dropVoice() {
   player_.reset();
-  console_.reset();
   voices_ = voices_.subspan(1);
   chosen_ = false;
 }
 
-// The samples go to the device as it makes room, and the call returns when
-// the tone's length is over: the device's own latency plays the last of it
-// while the program goes on, so that the next tone follows without a gap.
-// False when the device failed before it took any samples; a device that
-// fails later or stops taking them is given up here, the tone's time waited
-// out.
-bool Speaker::playAudio(const Tone& tone) {
-  const std::vector<std::int16_t> samples = renderTone(tone);
-  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(tone.length);
-  std::span<const std::int16_t> rest(samples);
-  for (;;) {
-    const std::optional<std::size_t> taken = player_->write(rest);
-    if (!taken) {
-      if (rest.size() == samples.size()) return false;
-      dropVoice();
-      break;
-    }
-    rest = rest.subspan(*taken);
-    if (rest.empty()) break;
-    const Clock::duration left = deadline + kDeviceSlack - Clock::now();
-    if (left <= Clock::duration::zero()) {
-      dropVoice();
-      break;
-    }
-    hooks_.wait(std::min<std::chrono::nanoseconds>(player_->refillInterval(), left));
+// Queues the sound on the player, which is due to have it by the end of
+// everything queued before it and its own length, and for a beep waits
+// that long and until the device has it. False, the sound not sounded,
+// when the player has been given up.
+bool Speaker::queue(const Tone& tone, bool isBeep) {
+  if (playerGivenUp()) return false;
+  if (const Clock::duration ahead = queueEnd_ - Clock::now(); ahead > kLongestQueue) {
+    hooks_.wait(ahead - kLongestQueue);
+    if (playerGivenUp()) return false;
   }
-  waitUntil(deadline);
-  return true;
+  const Clock::time_point now = Clock::now();
+  const bool first = player_->played() == 0 && due_.empty();
+  queueEnd_ = std::max(queueEnd_, now) + std::chrono::duration_cast<Clock::duration>(tone.length);
+  const std::uint64_t number = player_->play(tone);
+  // Never due before a sound queued earlier: those that wait with it for
+  // the device's opening have the opening's slack too.
+  const Clock::time_point by = queueEnd_ + (first ? kOpeningSlack : kDeviceSlack);
+  due_.push_back({number, due_.empty() ? by : std::max(by, due_.back().by)});
+  if (!isBeep) return true;
+  for (;;) {
+    if (playerGivenUp()) return false;
+    const Clock::time_point at = Clock::now();
+    if (at >= queueEnd_ && due_.empty()) return true;
+    // A device that has played is waited for in one go until the beep's
+    // end; one not yet heard from, and one late, are looked at often.
+    if (at < queueEnd_ && player_->played() > 0) hooks_.wait(queueEnd_ - at);
+    else hooks_.wait(std::min<Clock::duration>((at < queueEnd_ ? queueEnd_ : due_.front().by) - at, kLookInterval));
+  }
+}
+
+// Failed, or a queued sound is not in the device by when it was due.
+bool Speaker::playerGivenUp() {
+  if (player_->failed()) return true;
+  const std::uint64_t played = player_->played();
+  while (!due_.empty() && due_.front().number <= played) due_.pop_front();
+  return !due_.empty() && Clock::now() > due_.front().by;
 }
 
 void Speaker::wait(Seconds length) { hooks_.wait(std::chrono::duration_cast<std::chrono::nanoseconds>(length)); }
-
-void Speaker::waitUntil(Clock::time_point deadline) {
-  const Clock::duration left = deadline - Clock::now();
-  if (left > Clock::duration::zero()) hooks_.wait(left);
-}
 
 }  // namespace hb

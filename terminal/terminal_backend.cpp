@@ -37,12 +37,16 @@ namespace {
 
 // Ctrl-S would stop the terminal's output until Ctrl-Q, so the page would
 // seem to hang; with flow control off both reach the program, which ignores
-// them like the other control keys. Curses keeps the modes for its own
-// returns to the program (after a suspend, say).
-void passFlowControlKeys() {
+// them like the other control keys. Ctrl-\ would raise SIGQUIT, ending the
+// program with the month being typed lost and a core file among the books;
+// with the quit character off it is a key no screen takes. Curses keeps
+// the modes for its own returns to the program (after a suspend, say); the
+// terminal's own modes come back on every way out.
+void passFlowControlAndQuitKeys() {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   def_prog_mode();
 }
@@ -51,7 +55,7 @@ void setInputModes() {
   cbreak();  // ^C stays SIGINT
   noecho();
   nonl();
-  passFlowControlKeys();
+  passFlowControlAndQuitKeys();
   // Keypad transmit mode (terminfo smkx), which curses gives back (rmkx)
   // on leaving and sets again on its returns: st sends Delete, Insert and
   // Home as the other terminals do only in it. The keys are still decoded

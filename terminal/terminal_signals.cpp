@@ -1,6 +1,7 @@
 #include "terminal/terminal_signals.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,14 +22,19 @@ constexpr int kCrashes[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
 // without, mostly sent by another program; the real-time signals are of
 // them too. One that the program was started with ignored (SIGXFSZ, which
 // main ignores, SIGPIPE under some parents) stays ignored.
-constexpr int kEnding[] = {SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2,  SIGALRM,
+constexpr int kEnding[] = {SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2,
                            SIGPIPE, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// How long a noted termination may take to unwind before it is ended.
+constexpr timespec kWatchdogDelay{0, 500'000'000};
 
 volatile std::sig_atomic_t gTermination = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gArmed = 0;
 int gWake[2] = {-1, -1};
 bool gInstalled = false;
+// SIGALRM on the monotonic clock, or none when no timer could be made.
+timer_t gWatchdog{};
+bool gHaveWatchdog = false;
 
 struct sigaction gPreviousNoted[std::size(kNoted)];
 bool gNoting[std::size(kNoted)];
@@ -56,10 +62,26 @@ void leaveTerminalNow() {
   }
 }
 
+void startWatchdog() {
+  const itimerspec once{{0, 0}, kWatchdogDelay};
+  if (gHaveWatchdog) timer_settime(gWatchdog, 0, &once, nullptr);
+  else alarm(1);
+}
+
+void stopWatchdog() {
+  const itimerspec never{};
+  if (gHaveWatchdog) timer_settime(gWatchdog, 0, &never, nullptr);
+  else alarm(0);
+}
+
 extern "C" void noteSignal(int signo) {
   const int savedErrno = errno;
-  if (signo == SIGWINCH) gResized = 1;
-  else if (!gTermination) gTermination = signo;
+  if (signo == SIGWINCH) {
+    gResized = 1;
+  } else if (!gTermination) {
+    gTermination = signo;
+    startWatchdog();
+  }
   const char byte = 0;
   [[maybe_unused]] ssize_t ignored = write(gWake[1], &byte, 1);
   errno = savedErrno;
@@ -70,6 +92,15 @@ extern "C" void noteSignal(int signo) {
 extern "C" void restoreAndDie(int signo) {
   leaveTerminalNow();
   raise(signo);
+}
+
+// The watchdog's SIGALRM, or one from elsewhere: the program ends by the
+// termination that was noted, if one was.
+extern "C" void endNow(int signo) {
+  leaveTerminalNow();
+  const int ending = gTermination ? static_cast<int>(gTermination) : signo;
+  signal(ending, SIG_DFL);
+  raise(ending);
 }
 
 extern "C" void leaveAtExit() { leaveTerminalNow(); }
@@ -109,6 +140,13 @@ void install() {
     gNoting[i] = kNoted[i] == SIGWINCH || gPreviousNoted[i].sa_handler != SIG_IGN;
     if (gNoting[i]) setHandler(kNoted[i], noteSignal, SA_RESTART, nullptr);
   }
+  sigevent alarmSignal{};
+  alarmSignal.sigev_notify = SIGEV_SIGNAL;
+  alarmSignal.sigev_signo = SIGALRM;
+  gHaveWatchdog = timer_create(CLOCK_MONOTONIC, &alarmSignal, &gWatchdog) == 0;
+  sigaction(SIGALRM, nullptr, &gPreviousFatal[SIGALRM]);
+  setHandler(SIGALRM, endNow, SA_RESETHAND | SA_ONSTACK, nullptr);
+  gGuarded[SIGALRM] = true;
   for (int signo : kCrashes) guard(signo, true);
   for (int signo : kEnding) guard(signo, false);
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) guard(signo, false);
@@ -128,6 +166,9 @@ void arm(const termios& modes, std::string_view leaveSequence) {
 void uninstall() {
   if (!gInstalled) return;
   gArmed = 0;
+  stopWatchdog();
+  if (gHaveWatchdog) timer_delete(gWatchdog);
+  gHaveWatchdog = false;
   for (std::size_t i = 0; i < std::size(kNoted); ++i)
     if (gNoting[i]) sigaction(kNoted[i], &gPreviousNoted[i], nullptr);
   for (int signo = 1; signo < NSIG; ++signo) {

@@ -1,8 +1,11 @@
 // The signals the terminal backend answers. The handlers only take note (a
 // flag and a byte on a self-pipe that the wait loops poll); the program then
-// unwinds or redraws at its next wait. Every other signal whose default
-// action ends the process first gives the terminal back, with
-// async-signal-safe calls only, and then takes its default action.
+// unwinds or redraws at its next wait. A termination also starts a
+// watchdog: a program that has not given the terminal back half a second
+// later (blocked in a call that does not return) is ended then. That, and
+// every other signal whose default action ends the process, first gives the
+// terminal back, with async-signal-safe calls only, and then takes the
+// default action of the signal that came.
 #pragma once
 
 #include <termios.h>
@@ -22,7 +25,7 @@ void install();
 // The modes and escape strings that give the terminal back after a crash or
 // an exit that skips the destructor.
 void arm(const termios& modes, std::string_view leaveSequence);
-// Puts the previous handlers back.
+// Puts the previous handlers back and stops the watchdog.
 void uninstall();
 
 // Readable when a signal has been noted.

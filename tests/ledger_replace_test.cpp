@@ -6,6 +6,9 @@
 // is settled before the old file is read, and the program that holds the
 // old file open across the import writes into the new one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include "console/service_failure.h"
 #include "records/ledger_layouts.h"
 #include "records/ledger_replace.h"
+#include "records/record_copy.h"
 #include "records/rollback_journal.h"
 #include "tests/support/fixture.h"
 #include "tests/support/table_test.h"
@@ -32,26 +36,30 @@ const Bytes kOld = test::recordFileBytes(kIncomeLayout, {{2025, "DECEMBER", {1, 
 const Bytes kNew = test::recordFileBytes(kIncomeLayout, {{2025, "DECEMBER", {1, 2, 3}, 6}, {2026, "MAY", {4}, 4}});
 constexpr const char* kBackup = "INCOME-20260101-120000.REC";
 
-// The replacement's calls in the order it makes them.
-enum class Call { Pwrite = 1, Fdatasync, Rename };
+// The replacement's calls: the backup's write, its sync and its
+// directory's (fsync 1 and 2), the new file's write and sync, the rename
+// and the directory's sync after it (fsync 3).
+enum class Call { Pwrite = 1, Fdatasync, Fsync, Rename };
 enum class Moment { Before, Halfway, After };  // halfway: half the bytes of a write
 
 struct Cut {
   Call call;
   Moment moment;
+  int nth = 1;  // the call of its kind, from 1
 };
 
 void PrintTo(const Cut& cut, std::ostream* out) {
-  *out << "call " << static_cast<int>(cut.call) << " moment " << static_cast<int>(cut.moment);
+  *out << "call " << static_cast<int>(cut.call) << " #" << cut.nth << " moment " << static_cast<int>(cut.moment);
 }
 
 // What the calls of the process under test do: end it at a call, or fail
-// that call with an error. Each is made once.
+// that call with an error.
 Cut gCut{};
 int gError = 0;
+int gMade[5] = {};
 constexpr int kCutOff = 42;
 
-bool atCut(Call call) { return call == gCut.call; }
+bool atCut(Call call) { return ++gMade[static_cast<int>(call)] == gCut.nth && call == gCut.call; }
 
 ssize_t cutPwrite(int fd, const void* bytes, std::size_t count, off_t at) {
   if (!atCut(Call::Pwrite)) return ::pwrite(fd, bytes, count, at);
@@ -75,7 +83,24 @@ int cutRename(const char* from, const char* to) {
   ::_exit(kCutOff);
 }
 
-constexpr SaveCalls kCutCalls{cutPwrite, cutFdatasync, ::ftruncate, cutRename};
+int cutFsync(int fd) {
+  if (!atCut(Call::Fsync)) return ::fsync(fd);
+  if (gError != 0) return errno = gError, -1;
+  if (gCut.moment == Moment::After) ::fsync(fd);
+  ::_exit(kCutOff);
+}
+
+constexpr SaveCalls kCutCalls = [] {
+  SaveCalls calls{cutPwrite, cutFdatasync, ::ftruncate, cutRename};
+  calls.fsync = cutFsync;
+  return calls;
+}();
+
+void startCounting(const Cut& cut, int error) {
+  gCut = cut;
+  gError = error;
+  std::fill(std::begin(gMade), std::end(gMade), 0);
+}
 
 void replaceIn(const std::filesystem::path& dir) {
   LedgerReplacement replacement(dir, kIncomeLayout, kCutCalls);
@@ -87,8 +112,7 @@ void replaceIn(const std::filesystem::path& dir) {
 std::string ledgerAfter(const Cut& cut) {
   test::TempDir dir;
   test::writeBytes(dir.path() / "INCOME.REC", kOld);
-  gCut = cut;
-  gError = 0;
+  startCounting(cut, 0);
   const pid_t child = ::fork();
   if (child == 0) {
     try {
@@ -107,13 +131,18 @@ std::string ledgerAfter(const Cut& cut) {
 TEST(LedgerReplace, CutOffAtAnyCallItLeavesTheOldLedgerOrTheNewOneWhole) {
   test::expectResultMatches<Cut, std::string>(
       {
-          {{Call::Pwrite, Moment::Before}, "old"},
-          {{Call::Pwrite, Moment::Halfway}, "old"},
-          {{Call::Pwrite, Moment::After}, "old"},
+          {{Call::Pwrite, Moment::Before, 1}, "old"},
+          {{Call::Pwrite, Moment::Halfway, 1}, "old"},
+          {{Call::Fsync, Moment::Before, 1}, "old"},
+          {{Call::Fsync, Moment::After, 2}, "old"},
+          {{Call::Pwrite, Moment::Before, 2}, "old"},
+          {{Call::Pwrite, Moment::Halfway, 2}, "old"},
+          {{Call::Pwrite, Moment::After, 2}, "old"},
           {{Call::Fdatasync, Moment::Before}, "old"},
           {{Call::Fdatasync, Moment::After}, "old"},
           {{Call::Rename, Moment::Before}, "old"},
           {{Call::Rename, Moment::After}, "new"},
+          {{Call::Fsync, Moment::Before, 3}, "new"},
       },
       ledgerAfter);
 }
@@ -134,15 +163,17 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 struct Failing {
   Call call;
   int error;
+  int nth = 1;
 };
 
-void PrintTo(const Failing& f, std::ostream* out) { *out << "call " << static_cast<int>(f.call) << " errno " << f.error; }
+void PrintTo(const Failing& f, std::ostream* out) {
+  *out << "call " << static_cast<int>(f.call) << " #" << f.nth << " errno " << f.error;
+}
 
 Outcome failedReplacement(const Failing& failing) {
   test::TempDir dir;
   test::writeBytes(dir.path() / "INCOME.REC", kOld);
-  gCut = {failing.call, Moment::Before};
-  gError = failing.error;
+  startCounting({failing.call, Moment::Before, failing.nth}, failing.error);
   Outcome outcome{};
   try {
     replaceIn(dir.path());
@@ -161,7 +192,9 @@ TEST(LedgerReplace, AFailedCallLeavesTheOldLedgerAndItsBackupAndSaysSo) {
   const std::string notWritten = "INCOME.REC: cannot write the imported ledger, the ledger is as it was: ";
   test::expectResultMatches<Failing, Outcome>(
       {
-          {{Call::Pwrite, ENOSPC}, {notWritten + "No space left on device", true, left}},
+          {{Call::Pwrite, ENOSPC, 1}, {std::string(kBackup) + ": cannot write copy: No space left on device", true, {"INCOME.REC"}}},
+          {{Call::Fsync, EIO, 2}, {std::string(kBackup) + ": cannot write copy: Input/output error", true, {"INCOME.REC"}}},
+          {{Call::Pwrite, ENOSPC, 2}, {notWritten + "No space left on device", true, left}},
           {{Call::Fdatasync, EIO}, {notWritten + "Input/output error", true, left}},
           {{Call::Rename, EXDEV},
            {"INCOME.REC: cannot put the imported ledger in place, the ledger is as it was: Invalid cross-device link",
@@ -192,10 +225,10 @@ TEST(LedgerReplace, TheNewFileKeepsTheOldOnesPermissionsAndTheBackupItsBytes) {
 TEST(LedgerReplace, AWriteLeftUnfinishedIsSettledBeforeTheCopyAndNoJournalOutlivesIt) {
   test::TempDir dir;
   const std::filesystem::path path = dir.path() / "INCOME.REC";
-  const Bytes second(kOld.begin() + kIncomeLayout.length, kOld.end());
   const Bytes written(kIncomeLayout.length, 'X');
   const auto at = static_cast<off_t>(kIncomeLayout.length);
-  ASSERT_EQ(RollbackJournal(path, kSystemSaveCalls).keep(JournalEntry::forWrite(at, kOld.size(), second, written)), 0);
+  test::writeBytes(path, kOld);
+  ASSERT_EQ(RollbackJournal(path, kSystemSaveCalls).keep(test::journalOfWrite(path, at, written)), 0);
   Bytes halfWritten = kOld;
   std::fill(halfWritten.begin() + at, halfWritten.begin() + at + 20, 'X');
   test::writeBytes(path, halfWritten);
@@ -237,6 +270,74 @@ TEST(LedgerReplace, AFileHeldOpenAcrossAnImportWritesIntoTheNewOne) {
   EXPECT_EQ(held.file().opens(), 2);
   EXPECT_EQ(test::readBytes(dir.path() / "INCOME.REC"),
             test::recordFileBytes(kIncomeLayout, {{1996, "JUNE", {11, 20, 30}, 61}, before[2], {1996, "AUGUST", {7}, 7}}));
+}
+
+// A FIFO planted at the new file's name would hold the import, and the
+// ledger's lock, for ever if it were opened where it stands.
+TEST(LedgerReplace, AnythingAtTheNewFilesNameIsRemovedAndTheFileMadeAfresh) {
+  test::TempDir dir;
+  test::writeBytes(dir.path() / "INCOME.REC", kOld);
+  LedgerReplacement replacement(dir.path(), kIncomeLayout);
+  ASSERT_EQ(::mkfifo(replacement.newFilePath().c_str(), 0600), 0);
+  replacement.replace(kNew, dir.path() / kBackup);
+  EXPECT_EQ(test::readBytes(dir.path() / "INCOME.REC"), kNew);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(replacement.newFilePath())));
+}
+
+// Copies in the same second: each keeps the name it is given while it is
+// free, and takes the next number before its extension when it is not.
+TEST(LedgerReplace, ACopyWhoseNameIsTakenTakesTheNextNumber) {
+  test::TempDir dir;
+  const std::filesystem::path to = dir.path() / kBackup;
+  EXPECT_EQ(writeCopy(kOld, to), to);
+  EXPECT_EQ(writeCopy(kNew, to), dir.path() / "INCOME-20260101-120000-2.REC");
+  test::writeBytes(dir.path() / "INCOME.REC", kOld);
+  EXPECT_EQ(LedgerReplacement(dir.path(), kIncomeLayout).replace(kNew, to), dir.path() / "INCOME-20260101-120000-3.REC");
+  EXPECT_EQ(test::readBytes(dir.path() / "INCOME-20260101-120000-2.REC"), kNew);
+  EXPECT_EQ(test::readBytes(dir.path() / "INCOME-20260101-120000-3.REC"), kOld);
+  EXPECT_EQ(test::readBytes(to), kOld);
+}
+
+// A command that finds the ledger locked by another program says so on
+// standard error once the wait has lasted a moment, and goes on once the
+// lock is free.
+TEST(LedgerReplace, ACommandWaitingForTheLockSaysSoOnStandardError) {
+  struct Waiter {
+    const char* what;
+    void (*wait)(const std::filesystem::path& dir);
+  };
+  const Waiter waiters[] = {
+      {"a read", [](const std::filesystem::path& dir) { readRecordFileShared(dir / "INCOME.REC", 57, 1000); }},
+      {"an import", [](const std::filesystem::path& dir) { LedgerReplacement(dir, kIncomeLayout); }},
+  };
+  for (const Waiter& w : waiters) {
+    SCOPED_TRACE(w.what);
+    test::TempDir dir;
+    test::writeBytes(dir.path() / "INCOME.REC", kOld);
+    const int held = ::open((dir.path() / "INCOME.REC").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(err[1], STDERR_FILENO);
+      w.wait(dir.path());
+      ::_exit(0);
+    }
+    ::close(err[1]);
+    std::string said;
+    char c = 0;
+    while (said.find('\n') == std::string::npos && ::read(err[0], &c, 1) == 1) said += c;
+    EXPECT_EQ(said, "homebooks: INCOME.REC in use by another program, waiting\n");
+    ::flock(held, LOCK_UN);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    while (::read(err[0], &c, 1) == 1) said += c;
+    EXPECT_EQ(said, "homebooks: INCOME.REC in use by another program, waiting\n") << "said more than once";
+    ::close(err[0]);
+    ::close(held);
+  }
 }
 
 }  // namespace

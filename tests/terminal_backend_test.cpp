@@ -6,9 +6,11 @@
 // check it afterwards.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -316,9 +318,9 @@ TEST(TerminalBackendLifecycle, EverySignalUnwindsAsInterruptedNotAsAnError) {
           std::raise(SIGHUP);
           t.beep();
         }}, SIGHUP},
-      {{"SIGTERM in a tone", [](TerminalBackend& t, PseudoTerminal&) {
+      {{"SIGTERM in a pause", [](TerminalBackend& t, PseudoTerminal&) {
           std::raise(SIGTERM);
-          t.tone(440, 18.2 * 3600);
+          t.pause(std::chrono::hours(1));
         }}, SIGTERM},
       {{"the terminal closed", [](TerminalBackend& t, PseudoTerminal& pty) {
           pty.hangUp();
@@ -339,6 +341,60 @@ TEST(TerminalBackendLifecycle, EverySignalUnwindsAsInterruptedNotAsAnError) {
     }
   }
   expectResultMatches(ways, [&](const WayOut& way) { return endedBy.at(way.name); });
+}
+
+// A termination that comes while the program is blocked in a call that
+// does not return (one restarted after the signal's note, as a device's
+// write would be) still ends it by that signal, with the terminal's modes,
+// its quit character among them, and its normal screen given back.
+TEST(TerminalBackendLifecycle, ATerminationInACallThatDoesNotReturnEndsTheProgram) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(slave, &before), 0);
+  int ready[2], never[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(never), 0);
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::setenv("TERM", "xterm-256color", 1);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    TerminalBackend terminal(SoundMode::Bell);
+    [[maybe_unused]] ssize_t told = ::write(ready[1], "r", 1);
+    char byte;
+    [[maybe_unused]] ssize_t never_read = ::read(never[0], &byte, 1);  // nobody writes
+    std::_Exit(0);
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 1000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    ADD_FAILURE() << "the program stayed in its call after SIGTERM";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  termios after{};
+  ASSERT_EQ(::tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_cc[VQUIT], before.c_cc[VQUIT]);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  std::string sent;
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char bytes[4096];
+  for (ssize_t n; (n = ::read(master, bytes, sizeof bytes)) > 0;) sent.append(bytes, static_cast<std::size_t>(n));
+  EXPECT_NE(sent.rfind("\x1b[?1049l"), std::string::npos) << "the normal screen was not given back";
+  for (int fd : {master, slave, ready[0], ready[1], never[0], never[1]}) ::close(fd);
 }
 
 TEST(TerminalBackendLifecycle, TerminalsThatCannotRunItAreRefusedWithAReason) {

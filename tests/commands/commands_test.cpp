@@ -358,6 +358,21 @@ TEST_F(Books, ACommandWaitsForASaveInProgressAndReadsItsWholeRecord) {
 // after the whole record, and left its journal: every command reads the
 // books as settling the journal will leave them, check says so, and the
 // record file and its journal are left as they are for the program.
+// Files homebooks left and no longer uses are named as leftovers that can go.
+TEST_F(Books, CheckNamesTheLeftoversOfACutOffImportAndASetAsideJournal) {
+  writeBytes(file("INCOME.REC.import-4242"), {1, 2, 3});
+  writeBytes(file("EXPENSE.JNL.not-this-file-1"), {1, 2, 3});
+  const ProgramRun check = run({"check"});
+  EXPECT_NE(check.out.find("\nINCOME.REC.import-4242: left by an import that was cut off; homebooks never reads it, "
+                           "it can be deleted\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("\nEXPENSE.JNL.not-this-file-1: a journal set aside, written for another EXPENSE.REC; "
+                           "homebooks never applies it, it can be deleted\n"),
+            std::string::npos)
+      << check.out;
+}
+
 TEST_F(Books, ASaveCutOffInItsWriteIsReadAsItsJournalWillSettleIt) {
   const auto before = readBytes(file("INCOME.REC"));
   const auto april = recordFileBytes(kIncomeLayout, {{2026, "APRIL", {3200, 0, 0}, 3200}});
@@ -374,9 +389,10 @@ TEST_F(Books, ASaveCutOffInItsWriteIsReadAsItsJournalWillSettleIt) {
     SCOPED_TRACE(c.written);
     std::vector<std::uint8_t> left = before;
     left.insert(left.end(), april.begin(), april.begin() + static_cast<std::ptrdiff_t>(c.written));
-    writeBytes(file("INCOME.REC"), left);
+    writeBytes(file("INCOME.REC"), before);
     RollbackJournal journal(file("INCOME.REC"), kSystemSaveCalls);
-    ASSERT_EQ(journal.keep(JournalEntry::forWrite(static_cast<off_t>(before.size()), before.size(), {}, april)), 0);
+    ASSERT_EQ(journal.keep(journalOfWrite(file("INCOME.REC"), static_cast<off_t>(before.size()), april)), 0);
+    writeBytes(file("INCOME.REC"), left);
     const auto journalBytes = readBytes(file("INCOME.JNL"));
 
     const ProgramRun check = run({"check"});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -384,5 +385,57 @@ TEST(FullLedgers, TenThousandMonthsComeBackByteForByteAndMoveUpWhenTheFirstIsRem
   }
 }
 
+// What lies at INCOME.REC and holds no ledger is refused, as check refuses
+// it, and left as it is: nothing is backed up or put in its place.
+TEST_F(Books, AnImportRefusesWhatIsNoRegularFileAtTheLedgersName) {
+  writeText(file("income.csv"), run({"export", "income"}).out);
+  struct Case {
+    const char* what;
+    bool (*make)(const std::filesystem::path& at);
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::filesystem::path& at) { return ::mkfifo(at.c_str(), 0600) == 0; }},
+      {"a link to /dev/zero",
+       [](const std::filesystem::path& at) { return ::symlink("/dev/zero", at.c_str()) == 0; }},
+      {"a link to /dev/full",
+       [](const std::filesystem::path& at) { return ::symlink("/dev/full", at.c_str()) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file("INCOME.REC"));
+    ASSERT_TRUE(c.make(file("INCOME.REC")));
+    const auto type = std::filesystem::symlink_status(file("INCOME.REC")).type();
+    const ProgramRun r = run({"import", "income", "income.csv", "--force"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "homebooks: INCOME.REC: cannot open record file: not a regular file\n");
+    EXPECT_EQ(std::filesystem::symlink_status(file("INCOME.REC")).type(), type);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      EXPECT_FALSE(isBackupName(entry.path().filename().string())) << entry.path();
+  }
+}
+
+// A ledger kept elsewhere behind a link: the import replaces the link's
+// target, the link stays, and a save through the link lands in the new file.
+TEST_F(Books, AnImportThroughALinkReplacesWhereTheLinkLeads) {
+  TempDir elsewhere;
+  const std::filesystem::path target = elsewhere.path() / "INCOME.REC";
+  std::filesystem::rename(file("INCOME.REC"), target);
+  std::filesystem::create_symlink(target, file("INCOME.REC"));
+  writeText(file("income.csv"), run({"export", "income"}).out);
+  const ProgramRun r = run({"import", "income", "income.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(file("INCOME.REC")));
+  const Bytes imported = readBytes(target);
+  EXPECT_EQ(imported.size(), 6 * kIncomeLayout.length) << "the free slot is closed";
+  for (const auto* dir : {&dir_, &elsewhere})
+    for (const auto& entry : std::filesystem::directory_iterator(dir->path()))
+      EXPECT_EQ(entry.path().filename().string().find(".import-"), std::string::npos) << entry.path();
+
+  LedgerFile(dir_.path(), kIncomeLayout).add({2026, *MonthName::fromWord("MAY"), {1, 0, 0}, 1});
+  EXPECT_TRUE(std::filesystem::is_symlink(file("INCOME.REC")));
+  EXPECT_EQ(readBytes(target).size(), imported.size() + kIncomeLayout.length);
+}
+
 }  // namespace
 }  // namespace hb::test
+

@@ -1,6 +1,6 @@
 // homebooks in tmux, key by key: an Alt chord, a function key the menus do
 // not take, a character code page 437 lacks, each one key, refused where
-// it is typed; any key leaving the last opening screen; and the type-ahead
+// it is typed; Ctrl-\\, which ends nothing; any key leaving the last opening screen; and the type-ahead
 // of 15 keys against pastes and a storm of a million keys.
 #include <gtest/gtest.h>
 
@@ -45,6 +45,31 @@ TEST(ProgramKeys, AMenuRefusesEveryKeyItDoesNotTakeWithABeepAndStays) {
   app.type("3");
   ASSERT_TRUE(atIncomeMenu(app));
   app.type("1");
+  app.expectLeftCleanly(0);
+}
+
+// Ctrl-\\ raises no SIGQUIT: at a menu it is refused with a beep like any
+// key the menu does not take, and in the month being typed it does nothing,
+// the month typed so far kept.
+TEST(ProgramKeys, CtrlBackslashIsAKeyThatEndsNothing) {
+  Homebooks app;
+  ASSERT_TRUE(app.startAtMainMenu());
+  const int bells = app.bells();
+  app.step([&] { app.press({"C-\\"}); });
+  EXPECT_TRUE(app.waitUntil([&] { return app.bells() > bells; })) << "Ctrl-\\ was not refused with a beep";
+  ASSERT_TRUE(app.atMainMenu());
+  app.step([&] { app.type(std::string(kIncome.mainMenuKey) + "3"); });
+  app.step([&] {
+    app.type("1");
+    app.press({"C-\\", "Enter"});
+  });
+  app.typeLine("95");
+  app.step([&] {
+    app.type("1");
+    app.press({"Enter"});
+  });
+  ASSERT_TRUE(app.expectText("JANUARY   1995", 3, 29));
+  app.typeLine("1111");
   app.expectLeftCleanly(0);
 }
 

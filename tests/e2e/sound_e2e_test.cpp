@@ -2,9 +2,13 @@
 // --sound and HOMEBOOKS_SOUND choose it: the program in tmux, ALSA's whole
 // configuration a file of the test's own that defines the default device. A device that is ALSA's file plugin over its
 // null device writes what the program plays into a WAV file, which the test
-// hears back; one that is not there leaves the terminal's bell, which tmux
-// counts.
+// hears back; one that is not there or blocks leaves the terminal's bell,
+// which tmux counts.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -25,8 +29,10 @@ namespace {
 using test::ExpectedTone;
 
 enum class Device {
-  Wav,      // ALSA's file plugin over its null device, writing a WAV file
-  Missing,  // a sound card that is not there
+  Wav,        // ALSA's file plugin over its null device, writing a WAV file
+  Missing,    // a sound card that is not there
+  Unread,     // the file plugin writing to a FIFO nobody reads: its opening blocks
+  Undrained,  // the same with a reader that never reads: its writes block once the FIFO is full
 };
 
 constexpr ExpectedTone kBeep{850, 0.25};
@@ -69,12 +75,14 @@ class ProgramSound : public testing::Test {
   // The program with its sound chosen so.
   SessionOptions withSound(const Choice& choice) const {
     const std::filesystem::path configuration = alsa_.path() / "asound.conf";
+    const std::filesystem::path file = choice.device == Device::Wav ? wav() : fifo();
     std::ofstream(configuration) << "pcm.!default "
-                                 << (choice.device == Device::Wav
-                                         ? "{ type file slave.pcm { type null } format wav file \"" + wav().string() +
-                                               "\" }"
-                                         : std::string("{ type hw card 31 }"))
+                                 << (choice.device == Device::Missing
+                                         ? std::string("{ type hw card 31 }")
+                                         : "{ type file slave.pcm { type null } format wav file \"" + file.string() +
+                                               "\" }")
                                  << "\n";
+    if (choice.device == Device::Unread || choice.device == Device::Undrained) makeFifo(choice.device);
     SessionOptions options = homebooksOptions();
     options.environment = {"HOMEBOOKS_SOUND=" + choice.environment, "ALSA_CONFIG_PATH=" + configuration.string()};
     if (!choice.option.empty()) options.arguments = {"--sound", choice.option};
@@ -82,6 +90,22 @@ class ProgramSound : public testing::Test {
   }
 
   std::filesystem::path wav() const { return alsa_.path() / "heard.wav"; }
+  std::filesystem::path fifo() const { return alsa_.path() / "sound.fifo"; }
+
+  // A FIFO afresh, and for one that is never drained a reader that holds it
+  // open and reads nothing.
+  void makeFifo(Device device) const {
+    if (reader_ >= 0) ::close(reader_);
+    reader_ = -1;
+    std::filesystem::remove(fifo());
+    ASSERT_EQ(::mkfifo(fifo().c_str(), 0600), 0);
+    if (device == Device::Undrained) reader_ = ::open(fifo().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_TRUE(device == Device::Unread || reader_ >= 0);
+  }
+
+  void TearDown() override {
+    if (reader_ >= 0) ::close(reader_);
+  }
 
   // The samples the device was sent; none when it never opened.
   std::size_t samplesSent() const {
@@ -91,6 +115,7 @@ class ProgramSound : public testing::Test {
 
  private:
   test::TempDir alsa_{"hb-alsa"};
+  mutable int reader_ = -1;
 };
 
 // Through the opening, the key that leaves it typed while it sounds, then a
@@ -154,6 +179,24 @@ TEST_F(ProgramSound, ASignalWhileASoundPlaysEndsTheProgram) {
   ASSERT_TRUE(app.waitUntil([&] { return std::filesystem::exists(wav()); })) << "the device never opened";
   app.signal(SIGTERM);
   app.expectLeftCleanly(128 + SIGTERM);
+}
+
+// A device that blocks, in its opening or once its FIFO is full, never
+// stops the program: it is given up for the bell, the opening screens go
+// on, keys are answered and SIGTERM ends it with the terminal given back.
+TEST_F(ProgramSound, ADeviceThatBlocksIsGivenUpForTheBell) {
+  for (const Device device : {Device::Unread, Device::Undrained}) {
+    for (const std::string mode : {"auto", "audio"}) {
+      SCOPED_TRACE(mode + (device == Device::Unread ? " on a FIFO nobody reads" : " on a FIFO never drained"));
+      Homebooks app(withSound({mode, "", device}));
+      ASSERT_TRUE(app.startAtMainMenu());
+      app.type("3");
+      ASSERT_TRUE(app.expectText("INCOME ", 3, 5));
+      EXPECT_GT(app.bells(), 0);
+      app.signal(SIGTERM);
+      app.expectLeftCleanly(128 + SIGTERM);
+    }
+  }
 }
 
 // A word that is no mode stops the program before it tries the terminal;

@@ -78,12 +78,14 @@ TEST_F(DiskFault, AWriteStoppedByTheFileSizeLimitIsUndoneAndReported) {
   }
 }
 
-TEST_F(DiskFault, AFullDiskIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+// A device in the file's place holds no months: a save into /dev/full would
+// fail, one into /dev/null would be lost.
+TEST_F(DiskFault, ADeviceInTheFilesPlaceIsRefused) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fs::create_symlink("/dev/full", file("INCOME.REC"));
   auto exit = runDriver(dir_.path(), toNewEntry(kIncome) + newMonth(3, 1996, noAmounts(3)) + "S!");
   EXPECT_EQ(exit.status, kServiceFailed);
-  EXPECT_EQ(exit.errors, "homebooks: INCOME.REC: cannot write record 1: No space left on device\n");
+  EXPECT_EQ(exit.errors, "homebooks: INCOME.REC: cannot open record file: not a regular file\n");
   EXPECT_EQ(exit.lines, std::vector<std::string>{});
 }
 
@@ -103,7 +105,9 @@ TEST_F(DiskFault, FilesTheProgramMayNotWriteAreReportedAndLeftAlone) {
       {"a read-only directory without the file", ReadOnly::DirectoryWithoutTheFile, save,
        "INCOME.REC: cannot open record file: Permission denied"},
       {"a read-only file, a save", ReadOnly::File, save, "INCOME.REC: cannot open record file: Permission denied"},
-      {"a read-only file, a look-up", ReadOnly::File, toLookup(kIncome, 1996),
+      // The look-up reads the file; only the correction's write is refused.
+      {"a read-only file, a look-up and a correction", ReadOnly::File,
+       toLookup(kIncome, 1996) + "!" + correction({"1", "2", "3"}) + "S",
        "INCOME.REC: cannot open record file: Permission denied"},
       // The save's rollback journal has nowhere to go.
       {"a read-only directory with the file, a save", ReadOnly::DirectoryWithTheFile, save,
@@ -123,6 +127,8 @@ TEST_F(DiskFault, FilesTheProgramMayNotWriteAreReportedAndLeftAlone) {
     ASSERT_NE(exit.status, kCannotSetUp) << exit.errors;
     EXPECT_EQ(exit.status, kServiceFailed) << c.what;
     EXPECT_EQ(exit.errors, std::string("homebooks: ") + c.report + "\n") << c.what;
+    // A "!" before the end is the look-up showing its record.
+    EXPECT_EQ(exit.lines.size(), c.script.find('!') + 1 < c.script.size() ? 1u : 0u) << c.what;
     EXPECT_EQ(fs::exists(file("INCOME.REC")), fileThere) << c.what;
     if (fileThere) {
       EXPECT_EQ(readBytes(file("INCOME.REC")), before) << c.what;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,16 +111,23 @@ void checkLedger(std::span<const std::uint8_t> bytes, const RecordLayout& layout
   }
 }
 
+// Any journal is settled, set aside with the file as it was, or refused.
 void checkJournal(std::span<const std::uint8_t> bytes) {
   const RecordLayout& layout = hb::income::kIncomeRecord;
-  writeFile(directory() / layout.fileName, std::vector<std::uint8_t>(2 * layout.length, ' '));
+  const std::vector<std::uint8_t> before(2 * layout.length, ' ');
+  writeFile(directory() / layout.fileName, before);
   writeFile(directory() / "INCOME.JNL", bytes);
+  const fs::path aside = directory() / "INCOME.JNL.not-this-file-1";
   try {
     LedgerFile file(directory(), layout);
     HB_REQUIRE(!fs::exists(directory() / "INCOME.JNL"));
+    std::ifstream in(directory() / layout.fileName, std::ios::binary);
+    const std::vector<std::uint8_t> now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    HB_REQUIRE(!fs::exists(aside) || now == before);
   } catch (const hb::ServiceFailure&) {
   }
   fs::remove(directory() / "INCOME.JNL");
+  fs::remove(aside);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // beeps, tone and chirp with ALSA configured by a temporary home's
 // .asoundrc. A default device that is ALSA's file plugin over its null
 // device writes what it is sent to a WAV file, which is heard back with our
-// own analysis and with sox; a default device that is missing or fails
-// leaves the bell, with the same timing.
+// own analysis and with sox; a default device that is missing, fails or
+// blocks leaves the bell.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -58,6 +59,7 @@ enum class Device {
   Wav,      // ALSA's file plugin over its null device, writing a WAV file
   Missing,  // a sound card that is not there
   Failing,  // opens, then fails on the first samples: the file is full
+  Stuck,    // the file plugin writing to a FIFO nobody reads: its opening blocks
 };
 
 // A home whose .asoundrc makes the default device the given one, and the
@@ -65,6 +67,7 @@ enum class Device {
 class AlsaHome {
  public:
   explicit AlsaHome(Device device) {
+    if (device == Device::Stuck && ::mkfifo(wav().c_str(), 0600) != 0) ADD_FAILURE() << "no FIFO";
     const std::string file = device == Device::Failing ? "/dev/full" : wav().string();
     const std::string pcm = device == Device::Missing
                                 ? "{ type hw card 31 }"
@@ -130,17 +133,21 @@ TEST(SpeakerSound, TheDeviceOpensOnlyForTheFirstSoundOfAModeThatPlaysIt) {
       });
 }
 
-// A device that is not there, or one that fails on its first samples, leaves
-// the bell for the beeps, the first one included; every sound still lasts
-// its length.
-TEST(SpeakerSound, AMissingOrFailingDeviceFallsBackToTheBellWithTheSameTiming) {
-  for (const Device device : {Device::Missing, Device::Failing}) {
+// A device that is not there, one that fails on its first samples, or one
+// that never takes them leaves the bell for the beeps, the first one
+// included, each beep still a quarter second; the program ends without
+// waiting for the device.
+TEST(SpeakerSound, AMissingFailingOrStuckDeviceFallsBackToTheBell) {
+  const std::pair<Device, const char*> devices[] = {
+      {Device::Missing, " on a missing device"}, {Device::Failing, " on a failing device"},
+      {Device::Stuck, " on a stuck device"}};
+  for (const auto& [device, name] : devices) {
     for (const std::string mode : {"auto", "audio"}) {
-      SCOPED_TRACE(mode + (device == Device::Missing ? " on a missing device" : " on a failing device"));
+      SCOPED_TRACE(mode + name);
       const AlsaHome home(device);
       const ProbeRun run = home.sound(mode, {"beep", "40:0.5", "beep"});
       EXPECT_EQ(run.bells, 2);
-      EXPECT_EQ(run.waited, nanoseconds(250'000'000 + 27'472'527 + 250'000'000));
+      EXPECT_GE(run.waited, nanoseconds(2 * 250'000'000));
     }
   }
 }

@@ -1,7 +1,9 @@
-// The speaker without a sound device: the mode words, the timing of the
+// The speaker without a sound device: the mode words, the waits of the
 // bell and of silence, and the console's speaker refused where there is
 // none.
 #include "speaker/speaker.h"
+
+#include "speaker/console_speaker.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -57,11 +59,10 @@ Asked askedOf(SoundMode mode) {
   return asked;
 }
 
-// Each wait as long as the sound, to the nanosecond: 2 ticks of 1/18.2
-// second and half a tick.
-TEST(Speaker, BellAndOffKeepEachSoundsTime) {
-  const std::vector<nanoseconds> waits = {nanoseconds(250'000'000), nanoseconds(109'890'109),
-                                          nanoseconds(27'472'527)};
+// The bell and silence have no tones to queue: a tone is nothing, and the
+// beep is waited out for its quarter second.
+TEST(Speaker, BellAndOffWaitOnlyForTheBeep) {
+  const std::vector<nanoseconds> waits = {nanoseconds(250'000'000)};
   test::expectResultMatches<SoundMode, Asked>(
       {
           {SoundMode::Bell, {1, waits}},

@@ -1,5 +1,9 @@
 #include "tests/support/fixture.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
+
 #include <cstring>
 
 #include "records/record_file.h"
@@ -18,6 +22,14 @@ std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
 void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+JournalEntry journalOfWrite(const std::filesystem::path& file, off_t at, const std::vector<std::uint8_t>& bytes) {
+  const std::vector<std::uint8_t> now = readBytes(file);
+  const FileDescriptor fd = openFile(file.c_str(), O_RDONLY);
+  const auto from = std::min(now.size(), static_cast<std::size_t>(at));
+  const std::vector<std::uint8_t> former(now.begin() + static_cast<std::ptrdiff_t>(from), now.end());
+  return JournalEntry::forWrite(at, now.size(), former, bytes, tieOf(fd.get(), at, bytes.size(), file.filename().string()));
 }
 
 std::vector<std::uint8_t> numberBytes(double value, bool padded) {

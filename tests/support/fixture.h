@@ -21,6 +21,10 @@ namespace hb::test {
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
+// The journal of a write of bytes at at into the record file as it stands
+// now, as a save keeps it just before it writes.
+JournalEntry journalOfWrite(const std::filesystem::path& file, off_t at, const std::vector<std::uint8_t>& bytes);
+
 // The binary64 little-endian bytes of a value, then two blanks when padded.
 std::vector<std::uint8_t> numberBytes(double value, bool padded);
 
