@@ -98,24 +98,24 @@ const std::pair<const char*, Work> kCommands[] = {
     {"books/report_year_text",
      [](const auto& i, const auto& e) {
        commands::Notes notes;
-       return commands::yearReportText(commands::yearReport(kReportedYear, i, e, notes), {true, true});
+       return commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true});
      }},
     {"books/report_year_html",
      [](const auto& i, const auto& e) {
        commands::Notes notes;
-       return commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, notes));
+       return commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, notes));
      }},
     {"books/report_years_text",
      [](const auto& i, const auto& e) {
        commands::Notes notes;
-       return commands::yearLinesText(commands::yearLines(i, e, notes), {true, true});
+       return commands::yearLinesText(commands::yearLines(i, e, kLatestYear, notes), {true, true});
      }},
     {"books/export_csv", [](const auto& i, const auto& e) { return commands::exportCsv(both(i, e)); }},
     {"books/export_json", [](const auto& i, const auto& e) { return commands::exportJson(both(i, e)); }},
     {"books/export_journal",
      [](const auto& i, const auto& e) {
        commands::Notes notes;
-       return commands::exportJournal(both(i, e), notes);
+       return commands::exportJournal(both(i, e), kLatestYear, notes);
      }},
     {"books/check",
      [](const auto& i, const auto& e) {
@@ -136,7 +136,7 @@ void importCsv(benchmark::State& state, const LedgerKind& kind) {
     const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
     const commands::ImportedLedger imported = commands::readImport(csv, ledger);
     const std::string summary = commands::importSummary(ledger, imported, "in.csv");
-    const std::vector<std::uint8_t> file = commands::recordFileOf(imported.months, kind.layout);
+    const std::vector<std::uint8_t> file = recordFileOf(commands::entriesOf(imported), kind.layout);
     if (!imported.bad.empty() || imported.months.size() != kMaxRecords) state.SkipWithError("not imported");
     bytes = file.size();
     benchmark::DoNotOptimize(summary.data());

@@ -37,7 +37,7 @@ void typeYearLookedUp(HeadlessBackend& keys) {
 }
 
 // The record on show, told by its total (record n holds n).
-bool showsRecord(const Console& console, const Ledger& ledger, RecordNumber n) {
+bool showsRecord(const Console& console, const LedgerScreen& ledger, RecordNumber n) {
   return textAt(console.page(), ledger.totalAt, 13) == formatMoney(n, MoneyMask::Total);
 }
 
@@ -46,7 +46,7 @@ bool showsRecord(const Console& console, const Ledger& ledger, RecordNumber n) {
 // the program's next key wait, on the real look-up form.
 void pagingKey(benchmark::State& state, const LedgerCase& ledger) {
   HeadlessProgram program;
-  writeLedger(program.dir.path(), ledger.lookup.ledger.record, kMaxRecords);
+  writeLedger(program.dir.path(), ledger.lookup.ledger.layout, kMaxRecords);
   typeYearLookedUp(program.keys);
   bool right = true;
   std::function<void()> nextKey = [&] {
@@ -73,7 +73,7 @@ void pagingKey(benchmark::State& state, const LedgerCase& ledger) {
 void yearTotal(benchmark::State& state, const LedgerCase& ledger) {
   using Clock = std::chrono::steady_clock;
   HeadlessProgram program;
-  writeLedger(program.dir.path(), ledger.lookup.ledger.record, kMaxRecords);
+  writeLedger(program.dir.path(), ledger.lookup.ledger.layout, kMaxRecords);
   typeYearLookedUp(program.keys);
   program.keys.type("A");
   program.keys.typeLine("");  // keep the month
@@ -103,7 +103,7 @@ void yearTotal(benchmark::State& state, const LedgerCase& ledger) {
 // nothing, close.
 void saveSearch(benchmark::State& state, const LedgerCase& ledger) {
   test::TempDir dir{"homebooks-bench"};
-  const RecordLayout& layout = ledger.newEntry.ledger.record;
+  const RecordLayout& layout = ledger.newEntry.ledger.layout;
   writeLedger(dir.path(), layout, kMaxRecords);
   const MonthEntry month{kLookedUpYear, MonthName::stored("MAY"), std::vector<float>(layout.amounts.size(), 1.0f), 0};
   for (auto _ : state) {
@@ -144,7 +144,7 @@ void registerWithReference(const std::string& name, std::function<void(benchmark
 
 const bool registered = [] {
   for (const LedgerCase& ledger : kLedgers) {
-    const RecordLayout& layout = ledger.lookup.ledger.record;
+    const RecordLayout& layout = ledger.lookup.ledger.layout;
     const std::string name = ledger.name;
     registerWithReference("paging_key/" + name, [&ledger](benchmark::State& s) { pagingKey(s, ledger); }, layout,
                           2, kMaxRecords - 1, false);

@@ -12,12 +12,13 @@
 namespace hb::commands {
 
 struct Finding {
-  std::uint64_t record;  // 0: of the ledger's files, not of one record; what names the file
+  std::string record;  // "INCOME.REC record 7"; empty for a finding of the ledger's files, which what names
   std::string what;
 };
 
-// The findings of one ledger by record number. A year after latestYear is
-// suspicious: the user has typed one that has not come yet.
+// The findings of one ledger in record order: each used record's, as
+// RecordJudge finds them with latestYear, and what the file's length, its
+// free slots and its journal tell.
 std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear);
 
 // Files beside the ledger's in books that homebooks left and no longer

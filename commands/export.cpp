@@ -4,21 +4,13 @@
 #include <cmath>
 
 #include "commands/escape.h"
-#include "commands/fingerprint.h"
+#include "commands/csv_write.h"
+#include "commands/ledger_csv.h"
 #include "commands/money.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {
-
-constexpr const char* kCsvLineEnd = "\r\n";
-
-template <class Each>
-void forEachUsedRecord(const Ledger& ledger, Each&& each) {
-  for (RecordNumber n = 1; n <= ledger.snapshot.records(); ++n) {
-    const RecordView record = ledger.snapshot.record(n);
-    if (!record.free()) each(n, record);
-  }
-}
 
 // Room for the text of every record, so that a full ledger's text is not
 // copied again and again as it grows.
@@ -46,15 +38,11 @@ std::string exportCsv(const std::vector<const Ledger*>& ledgers) {
   const bool named = ledgers.size() > 1;
   std::string out;
   out.reserve(expectedSize(ledgers, 12));
-  if (named) out += "ledger,";
-  out += "record,year,month";
-  for (const Ledger* l : ledgers)
-    for (std::string_view category : l->kind.categories) {
-      out += ',';
-      appendCsvField(out, category);
-    }
-  out += ",total";
-  out += kCsvLineEnd;
+  std::vector<const LedgerKind*> kinds;
+  for (const Ledger* l : ledgers) kinds.push_back(&l->kind);
+  CsvLine header(out);
+  for (const std::string& column : csvColumns(kinds)) header.field(column);
+  header.end();
 
   std::size_t before = 0;  // the other ledgers' categories ahead of this one's
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
@@ -62,30 +50,23 @@ std::string exportCsv(const std::vector<const Ledger*>& ledgers) {
     std::size_t after = 0;
     for (std::size_t j = i + 1; j < ledgers.size(); ++j) after += ledgers[j]->kind.categories.size();
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
-      if (named) {
-        out += ledger.kind.name;
-        out += ',';
-      }
-      appendRecordNumber(out, n);
-      out += ',';
-      appendYear(out, r.year());
-      out += ',';
-      appendCsvField(out, monthText(r.month()));
-      out.append(before, ',');
-      for (std::size_t k = 0; k < r.amounts(); ++k) {
-        out += ',';
-        appendAmount(out, r.amount(k));
-      }
-      out.append(after, ',');
-      out += ',';
-      appendAmount(out, r.total());
-      out += kCsvLineEnd;
+      CsvLine row(out);
+      if (named) row.field(ledger.kind.name);
+      appendRecordNumber(row.next(), n);
+      appendYear(row.next(), r.year());
+      row.field(monthText(r.month()));
+      row.empty(before);
+      for (std::size_t k = 0; k < r.amounts(); ++k) appendAmount(row.next(), r.amount(k));
+      row.empty(after);
+      appendAmount(row.next(), r.total());
+      row.end();
     });
     before += ledger.kind.categories.size();
   }
   if (!named) {
-    appendCsvField(out, originField(originOf(ledgers.front()->snapshot)));
-    out += kCsvLineEnd;
+    CsvLine origin(out);
+    origin.field(originField(originOf(ledgers.front()->snapshot)));
+    origin.end();
   }
   return out;
 }

@@ -14,7 +14,7 @@ namespace hb::commands {
 // month, the amounts under their category names and the total as stored.
 // With both ledgers a first column names the ledger, and each record leaves
 // the other ledger's categories empty; with one, a last row names the file
-// it was made from and its fingerprint (fingerprint.h), for import.
+// it was made from and its fingerprint, for import (ledger_csv.h).
 std::string exportCsv(const std::vector<const Ledger*>& ledgers);
 
 // An object with an array of records for each ledger; numbers as numbers,
@@ -23,9 +23,9 @@ std::string exportJson(const std::vector<const Ledger*>& ledgers);
 
 // One transaction a recorded month, dated its first day: income taken from
 // income:CATEGORY, expenses put to expenses:CATEGORY, balanced against
-// kAssetsAccount. A record whose year or month cannot be a date, or whose
-// amounts are not all finite, is written as a comment and noted.
-std::string exportJournal(const std::vector<const Ledger*>& ledgers, Notes& notes);
+// kAssetsAccount. An unsound record (record_verdict.h) is written as a
+// comment and noted; a suspicious one is a transaction, and noted.
+std::string exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Notes& notes);
 
 inline constexpr const char* kAssetsAccount = "assets:household";
 

@@ -7,6 +7,8 @@
 #include "commands/escape.h"
 #include "commands/export.h"
 #include "commands/money.h"
+#include "commands/record_verdict.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {
@@ -30,16 +32,6 @@ Accounts accountsOf(const Ledger& ledger) {
   return accounts;
 }
 
-// Why a record cannot be a transaction, or nothing when it can.
-std::string undatable(const RecordView& r) {
-  const double year = r.year();
-  if (!(year >= 1 && year <= 9999 && year == std::trunc(year))) return "year " + yearText(year) + " cannot be a date";
-  if (!monthIndex(r.month())) return "month \"" + monthText(r.month()) + "\" is no month word";
-  for (std::size_t k = 0; k < r.amounts(); ++k)
-    if (!std::isfinite(r.amount(k))) return "amount " + std::to_string(k + 1) + " is " + amountText(r.amount(k));
-  return "";
-}
-
 void appendDate(std::string& out, const RecordView& r) {
   char text[32];
   const int length =
@@ -55,7 +47,7 @@ void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& a
   out += ' ';
   appendYear(out, r.year());
   out += "  ; ";
-  out += recordName(ledger, static_cast<std::uint64_t>(n));
+  out += recordName(ledger.fileName(), n);
   out += '\n';
   bool any = false;
   std::string amount;
@@ -80,9 +72,13 @@ void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& a
   out += '\n';
 }
 
+// What makes the record unsound, then all its fields.
 void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const RecordView& r,
-                   const std::string& why) {
-  out += "; " + recordName(ledger, static_cast<std::uint64_t>(n)) + ": " + why + "; year " + yearText(r.year()) +
+                   const std::vector<RecordFinding>& findings) {
+  out += "; " + recordName(ledger.fileName(), n) + ":";
+  for (const RecordFinding& f : findings)
+    if (f.kind == Soundness::Unsound) out += " " + f.what + ";";
+  out += " year " + yearText(r.year()) +
          ", month \"" + monthText(r.month()) + "\", amounts";
   for (std::size_t k = 0; k < r.amounts(); ++k) out += std::string(k > 0 ? ", " : " ") + amountText(r.amount(k));
   out += ", total " + amountText(r.total()) + "\n\n";
@@ -90,7 +86,7 @@ void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const
 
 }  // namespace
 
-std::string exportJournal(const std::vector<const Ledger*>& ledgers, Notes& notes) {
+std::string exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Notes& notes) {
   std::string out = "; The books, written by homebooks export: income is taken from income:CATEGORY,\n"
                     "; expenses go to expenses:CATEGORY, each month balanced against " +
                     std::string(kAssetsAccount) + ".\n\n";
@@ -100,16 +96,14 @@ std::string exportJournal(const std::vector<const Ledger*>& ledgers, Notes& note
   out.reserve(expected);
   for (const Ledger* ledger : ledgers) {
     const Accounts accounts = accountsOf(*ledger);
-    for (RecordNumber n = 1; n <= ledger->snapshot.records(); ++n) {
-      const RecordView r = ledger->snapshot.record(n);
-      if (r.free()) continue;
-      if (const std::string why = undatable(r); !why.empty()) {
-        appendComment(out, *ledger, n, r, why);
-        notes.push_back(recordName(*ledger, static_cast<std::uint64_t>(n)) + ": " + why + ": written as a comment");
-      } else {
-        appendTransaction(out, *ledger, accounts, n, r);
-      }
-    }
+    RecordJudge judge(*ledger, latestYear);
+    forEachUsedRecord(*ledger, [&](RecordNumber n, const RecordView& r) {
+      const std::vector<RecordFinding> findings = judge.judge(n, r);
+      if (std::string note = verdictNote(*ledger, n, findings, "written as a comment", "included"); !note.empty())
+        notes.push_back(std::move(note));
+      if (isUnsound(findings)) appendComment(out, *ledger, n, r, findings);
+      else appendTransaction(out, *ledger, accounts, n, r);
+    });
   }
   return out;
 }

@@ -11,8 +11,10 @@
 #include <limits>
 
 #include "commands/csv_read.h"
+#include "commands/csv_write.h"
 #include "commands/escape.h"
 #include "commands/money.h"
+#include "commands/wording.h"
 #include "console/number_text.h"
 #include "console/posix.h"
 #include "console/service_failure.h"
@@ -22,12 +24,6 @@ namespace {
 
 // Ten times the CSV of a full expense ledger.
 constexpr std::uint64_t kLargestCsv = 16 * 1024 * 1024;
-
-// The columns before the amounts; the total follows them.
-constexpr std::size_t kRecordColumn = 0;
-constexpr std::size_t kYearColumn = 1;
-constexpr std::size_t kMonthColumn = 2;
-constexpr std::size_t kFirstAmountColumn = 3;
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -43,25 +39,16 @@ std::string upperCase(std::string_view s) {
   return out;
 }
 
-std::vector<std::string> headerOf(const LedgerKind& kind) {
-  std::vector<std::string> names = {"record", "year", "month"};
-  names.insert(names.end(), kind.categories.begin(), kind.categories.end());
-  names.emplace_back("total");
-  return names;
-}
-
 std::string headerText(const LedgerKind& kind) {
   std::string text;
-  for (const std::string& name : headerOf(kind)) {
-    if (!text.empty()) text += ',';
-    appendCsvField(text, name);
-  }
+  CsvLine header(text);
+  for (const std::string& name : csvColumns(kind)) header.field(name);
   return text;
 }
 
 // A spreadsheet may change the case of a name or pad it with blanks.
 bool isHeaderOf(const CsvRow& row, const LedgerKind& kind) {
-  const std::vector<std::string> names = headerOf(kind);
+  const std::vector<std::string> names = csvColumns(kind);
   return row.fields.size() == names.size() &&
          std::equal(names.begin(), names.end(), row.fields.begin(),
                     [](const std::string& name, const std::string& field) {
@@ -77,7 +64,7 @@ std::string headerFault(const CsvRow& header, const LedgerKind& kind) {
   if (isHeaderOf(header, other))
     return "the header is the " + std::string(other.name) + " ledger's: import the file with homebooks import " +
            std::string(other.name);
-  if (upperCase(trimmed(header.fields.front())) == "LEDGER")
+  if (upperCase(trimmed(header.fields.front())) == upperCase(kLedgerColumn))
     return "the header is that of both ledgers: import the CSV of one, as homebooks export " +
            std::string(kind.name) + " writes it";
   return "the header is not the " + std::string(kind.name) + " ledger's, which is " + headerText(kind);
@@ -209,7 +196,7 @@ std::string joined(const std::vector<std::string>& parts) {
 
 class ImportReader {
  public:
-  explicit ImportReader(const Ledger& ledger) : ledger_(ledger), columns_(headerOf(ledger.kind).size()) {}
+  explicit ImportReader(const Ledger& ledger) : ledger_(ledger), columns_(csvColumns(ledger.kind).size()) {}
 
   ImportedLedger read(std::string_view csv) {
     CsvReader reader(csv);
@@ -265,7 +252,7 @@ class ImportReader {
     RowReader reader(row, ledger_);
     const std::optional<RecordNumber> order = reader.order();
     if (order) {
-      std::size_t& first = lineOfRecord_[static_cast<std::size_t>(*order)];
+      std::size_t& first = lineOfRecord_[*order];
       if (first != 0)
         reader.faults().push_back("record " + std::to_string(*order) + " is on line " + std::to_string(first) +
                                   " too (leave it empty for a new month)");
@@ -318,15 +305,11 @@ std::string readImportFile(const std::filesystem::path& path) {
 
 ImportedLedger readImport(std::string_view csv, const Ledger& ledger) { return ImportReader(ledger).read(csv); }
 
-std::vector<std::uint8_t> recordFileOf(const std::vector<ImportedMonth>& months, const RecordLayout& layout) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(months.size() * layout.length);
-  RecordBuffer record(layout.length);
-  for (const ImportedMonth& month : months) {
-    setMonth(record, layout, month.entry);
-    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
-  }
-  return bytes;
+std::vector<MonthEntry> entriesOf(const ImportedLedger& imported) {
+  std::vector<MonthEntry> entries;
+  entries.reserve(imported.months.size());
+  for (const ImportedMonth& month : imported.months) entries.push_back(month.entry);
+  return entries;
 }
 
 }  // namespace hb::commands

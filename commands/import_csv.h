@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "commands/books.h"
-#include "commands/fingerprint.h"
+#include "commands/ledger_csv.h"
 #include "records/ledger_file.h"
 
 namespace hb::commands {
@@ -49,7 +49,7 @@ std::string readImportFile(const std::filesystem::path& path);
 // back as they were.
 ImportedLedger readImport(std::string_view csv, const Ledger& ledger);
 
-// The months as the ledger's record file holds them, records 1 on.
-std::vector<std::uint8_t> recordFileOf(const std::vector<ImportedMonth>& months, const RecordLayout& layout);
+// The months of the new ledger, in its order, for records/ to write.
+std::vector<MonthEntry> entriesOf(const ImportedLedger& imported);
 
 }  // namespace hb::commands

@@ -7,6 +7,7 @@
 
 #include "commands/escape.h"
 #include "commands/money.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {
@@ -38,10 +39,6 @@ std::string records(std::uint64_t first, std::uint64_t last) {
                        : "records " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-std::string counted(std::size_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
 class Summary {
  public:
   Summary(const Ledger& ledger, const ImportedLedger& imported, std::string_view csvName)
@@ -70,15 +67,13 @@ class Summary {
   void removed() {
     std::vector<bool> kept(static_cast<std::size_t>(ledger_.snapshot.records()) + 1, false);
     for (const ImportedMonth& m : imported_.months)
-      if (m.record) kept[static_cast<std::size_t>(*m.record)] = true;
-    for (RecordNumber n = 1; n <= ledger_.snapshot.records(); ++n) {
-      const RecordView r = ledger_.snapshot.record(n);
-      if (r.free()) continue;
+      if (m.record) kept[*m.record] = true;
+    forEachUsedRecord(ledger_, [&](RecordNumber n, const RecordView& r) {
       ++monthsBefore_;
-      if (kept[static_cast<std::size_t>(n)]) continue;
-      line(file_ + " record " + std::to_string(n) + ", " + monthOf(r.month(), r.year()) + ": removed");
+      if (kept[n]) return;
+      line(recordName(file_, n) + ", " + monthOf(r.month(), r.year()) + ": removed");
       ++removed_;
-    }
+    });
   }
 
   void changed() {
@@ -94,7 +89,7 @@ class Summary {
         if (!text.empty()) text += ", ";
         text += c;
       }
-      line(file_ + " record " + std::to_string(*m.record) + ", " + monthOf(was.month(), was.year()) + ": " + text);
+      line(recordName(file_, *m.record) + ", " + monthOf(was.month(), was.year()) + ": " + text);
       ++changed_;
     }
   }
@@ -105,17 +100,15 @@ class Summary {
     const auto& months = imported_.months;
     std::size_t i = 0;
     while (i < months.size()) {
-      const std::uint64_t now = i + 1;
-      if (!months[i].record || static_cast<std::uint64_t>(*months[i].record) == now) {
+      const auto now = static_cast<RecordNumber>(i + 1);
+      if (!months[i].record || *months[i].record == now) {
         ++i;
         continue;
       }
-      const auto was = static_cast<std::uint64_t>(*months[i].record);
+      const RecordNumber was = *months[i].record;
       std::size_t end = i + 1;
-      while (end < months.size() && months[end].record &&
-             static_cast<std::uint64_t>(*months[end].record) == was + (end - i))
-        ++end;
-      const std::uint64_t count = end - i;
+      while (end < months.size() && months[end].record && *months[end].record == was + static_cast<int>(end - i)) ++end;
+      const int count = static_cast<int>(end - i);
       line(file_ + " " + records(was, was + count - 1) + (count == 1 ? " becomes " : " become ") +
            records(now, now + count - 1));
       i = end;
@@ -126,7 +119,7 @@ class Summary {
     for (std::size_t i = 0; i < imported_.months.size(); ++i) {
       const ImportedMonth& m = imported_.months[i];
       if (m.record) continue;
-      line(file_ + " record " + std::to_string(i + 1) + ", " + monthOf(m.entry.month, m.entry.year) +
+      line(recordName(file_, i + 1) + ", " + monthOf(m.entry.month, m.entry.year) +
            ": added from line " + std::to_string(m.line));
       ++added_;
     }
@@ -148,7 +141,7 @@ class Summary {
 
   void pastTheLedger() {
     const std::uint64_t whole = ledger_.snapshot.wholeRecords();
-    const auto last = static_cast<std::uint64_t>(kMaxRecords);
+    const std::uint64_t last = kMaxRecords;
     if (whole > last)
       line(file_ + " " + records(last + 1, whole) + ", past record 10000, which the program never reads: left out");
   }

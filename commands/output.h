@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "commands/books.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 

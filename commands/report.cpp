@@ -1,11 +1,11 @@
 #include "commands/report.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <numeric>
 
-#include "commands/escape.h"
+#include "commands/record_verdict.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {
@@ -22,25 +22,10 @@ struct RecordFigures {
   Cents sum() const { return std::accumulate(cents.begin(), cents.begin() + static_cast<std::ptrdiff_t>(amounts), Cents{0}); }
 };
 
-// The figures of a used record, or none when its month cannot be told; an
-// amount that is no money is noted and counts 0.
-std::optional<RecordFigures> figuresOf(const Ledger& ledger, RecordNumber n, Notes& notes) {
-  const RecordView record = ledger.snapshot.record(n);
-  const std::optional<int> month = monthIndex(record.month());
-  if (!month) {
-    notes.push_back(recordName(ledger, static_cast<std::uint64_t>(n)) + ": month \"" + monthText(record.month()) +
-                    "\" is no month word: left out");
-    return std::nullopt;
-  }
-  RecordFigures figures{*month, record.amounts()};
-  for (std::size_t k = 0; k < record.amounts(); ++k) {
-    if (auto cents = centsOf(record.amount(k))) {
-      figures.cents[k] = *cents;
-    } else {
-      notes.push_back(recordName(ledger, static_cast<std::uint64_t>(n)) + ": amount " + std::to_string(k + 1) + " (" +
-                      std::string(ledger.kind.categories[k]) + ") is " + amountText(record.amount(k)) + ": left out");
-    }
-  }
+// What a sound record adds to its month: every amount is money.
+RecordFigures figuresOf(int month, const RecordView& record) {
+  RecordFigures figures{month, record.amounts()};
+  for (std::size_t k = 0; k < record.amounts(); ++k) figures.cents[k] = *centsOf(record.amount(k));
   return figures;
 }
 
@@ -54,19 +39,20 @@ void addIn(LedgerYear& year, const RecordFigures& figures) {
   for (std::size_t k = 0; k < figures.amounts; ++k) year.cents[k][m] += figures.cents[k];
 }
 
-// Calls add(year, figures) for every used record of the ledger whose month
-// can be told, in record order.
-template <class Add>
-void forEachRecord(const Ledger& ledger, Notes& notes, Add&& add) {
-  for (RecordNumber n = 1; n <= ledger.snapshot.records(); ++n) {
-    const RecordView record = ledger.snapshot.record(n);
-    if (record.free()) continue;
-    if (std::isnan(record.year())) {
-      notes.push_back(recordName(ledger, static_cast<std::uint64_t>(n)) + ": year is not a number: left out");
-      continue;
-    }
-    add(record.year(), [&] { return figuresOf(ledger, n, notes); });
-  }
+// Calls add(year, figures) for every sound record of the ledger in record
+// order, where includes(year) says the output takes records of its year;
+// each record left out or included is noted.
+template <class Includes, class Add>
+void forEachSoundRecord(const Ledger& ledger, double latestYear, Notes& notes, Includes&& includes, Add&& add) {
+  RecordJudge judge(ledger, latestYear);
+  forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& record) {
+    const std::vector<RecordFinding> findings = judge.judge(n, record);
+    const bool unsound = isUnsound(findings);
+    if (!unsound && !includes(record.year())) return;
+    if (std::string note = verdictNote(ledger, n, findings, "left out", "included"); !note.empty())
+      notes.push_back(std::move(note));
+    if (!unsound) add(record.year(), figuresOf(*monthIndex(record.month()), record));
+  });
 }
 
 }  // namespace
@@ -93,20 +79,18 @@ bool YearReport::recordedAtAll() const {
   return false;
 }
 
-YearReport yearReport(double year, const Ledger& income, const Ledger& expense, Notes& notes) {
+YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Notes& notes) {
   YearReport report{year, emptyYear(income), emptyYear(expense)};
-  auto into = [&](LedgerYear& ledgerYear) {
-    return [&ledgerYear, year](double recordYear, auto figures) {
-      if (recordYear != year) return;
-      if (auto f = figures()) addIn(ledgerYear, *f);
-    };
+  auto ofTheYear = [year](double recordYear) { return recordYear == year; };
+  auto into = [](LedgerYear& ledgerYear) {
+    return [&ledgerYear](double, const RecordFigures& figures) { addIn(ledgerYear, figures); };
   };
-  forEachRecord(income, notes, into(report.income));
-  forEachRecord(expense, notes, into(report.expense));
+  forEachSoundRecord(income, latestYear, notes, ofTheYear, into(report.income));
+  forEachSoundRecord(expense, latestYear, notes, ofTheYear, into(report.expense));
   return report;
 }
 
-std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, Notes& notes) {
+std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, double latestYear, Notes& notes) {
   struct Found {
     std::array<bool, kMonths> recorded{};
     Cents income = 0, expenses = 0;
@@ -114,16 +98,15 @@ std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, Not
   std::map<double, Found> years;
   auto into = [&](Cents Found::*sum) {
     // Records mostly come a year at a time: the year found last is tried first.
-    return [&years, sum, last = years.end()](double recordYear, auto figures) mutable {
-      auto f = figures();
-      if (!f) return;
+    return [&years, sum, last = years.end()](double recordYear, const RecordFigures& f) mutable {
       if (last == years.end() || last->first != recordYear) last = years.try_emplace(recordYear).first;
-      last->second.recorded[static_cast<std::size_t>(f->month)] = true;
-      last->second.*sum += f->sum();
+      last->second.recorded[static_cast<std::size_t>(f.month)] = true;
+      last->second.*sum += f.sum();
     };
   };
-  forEachRecord(income, notes, into(&Found::income));
-  forEachRecord(expense, notes, into(&Found::expenses));
+  auto everyYear = [](double) { return true; };
+  forEachSoundRecord(income, latestYear, notes, everyYear, into(&Found::income));
+  forEachSoundRecord(expense, latestYear, notes, everyYear, into(&Found::expenses));
   std::vector<YearLine> lines;
   for (const auto& [year, found] : years) {
     const int months = static_cast<int>(std::count(found.recorded.begin(), found.recorded.end(), true));

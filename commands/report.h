@@ -10,6 +10,7 @@
 
 #include "commands/books.h"
 #include "commands/money.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 
@@ -35,9 +36,9 @@ struct YearReport {
   bool recordedAtAll() const;
 };
 
-// The ledgers' months of year. A record whose month field is no month word,
-// or an amount that is no money (centsOf), is left out with a note.
-YearReport yearReport(double year, const Ledger& income, const Ledger& expense, Notes& notes);
+// The ledgers' months of year. An unsound record (record_verdict.h) is left
+// out with a note, a suspicious one of the year included with a note.
+YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Notes& notes);
 
 // One year found in the ledgers.
 struct YearLine {
@@ -47,9 +48,8 @@ struct YearLine {
   Cents expenses;
 };
 
-// Every year the ledgers hold, from the earliest; what a year report would
-// leave out is left out here too, with the same notes, and so is a record
-// whose year is not a number.
-std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, Notes& notes);
+// Every year the ledgers hold, from the earliest; an unsound record is left
+// out with a note, a suspicious one included with a note.
+std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, double latestYear, Notes& notes);
 
 }  // namespace hb::commands

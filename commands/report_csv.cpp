@@ -1,20 +1,17 @@
 // The report as CSV (RFC 4180): one table of rows named by their table and
 // label, the months as columns and the year last.
-#include "commands/escape.h"
+#include "commands/csv_write.h"
 #include "commands/report_formats.h"
 #include "commands/report_tables.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
-
 void writeRow(std::string& out, const std::vector<std::string>& cells) {
-  for (std::size_t c = 0; c < cells.size(); ++c) {
-    if (c > 0) out += ',';
-    out += csvField(cells[c]);
-  }
-  out += kLineEnd;
+  CsvLine row(out);
+  for (const std::string& cell : cells) row.field(cell);
+  row.end();
 }
 
 }  // namespace

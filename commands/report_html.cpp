@@ -7,6 +7,7 @@
 #include "commands/escape.h"
 #include "commands/report_formats.h"
 #include "commands/report_tables.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {

@@ -1,4 +1,5 @@
 #include "commands/report_tables.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {

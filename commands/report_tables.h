@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/report.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 

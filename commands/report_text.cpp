@@ -5,6 +5,7 @@
 
 #include "commands/report_formats.h"
 #include "commands/report_tables.h"
+#include "commands/wording.h"
 
 namespace hb::commands {
 namespace {

@@ -34,8 +34,8 @@ constexpr HeaderLine kCorrectionHeader{"", false, "  ", "  "};
 
 }  // namespace
 
-const Ledger kLedger{
-    .record = kExpenseRecord,
+const LedgerScreen kScreens{
+    .layout = kExpenseLayout,
     .amountsImage = "VELMEXP.ENT",
     .instructionImage = "VELMEXPR.ENT",
     .fields = kFields,
@@ -44,7 +44,7 @@ const Ledger kLedger{
 };
 
 const NewEntryForm kNewEntry{
-    .ledger = kLedger,
+    .ledger = kScreens,
     .headingImage = "VELMEXP.NEW",
     .header = kNewHeader,
     .badMonthBlanks = 10,
@@ -77,7 +77,7 @@ const NewEntryForm kNewEntry{
 };
 
 const LookupForm kLookup{
-    .ledger = kLedger,
+    .ledger = kScreens,
     .headingImage = "VELMEXP.RET",
     .lowestBlanks = 38,
     .highestBlanks = 39,

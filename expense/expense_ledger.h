@@ -9,10 +9,8 @@ namespace hb::expense {
 
 inline constexpr std::size_t kCategories = std::size(kExpenseAmounts);
 
-// EXPENSE.REC as the records layer lays it out.
-inline constexpr const RecordLayout& kExpenseRecord = kExpenseLayout;
-
-extern const Ledger kLedger;
+// Its record file and its amounts form, which both its forms share.
+extern const LedgerScreen kScreens;
 extern const NewEntryForm kNewEntry;
 extern const LookupForm kLookup;
 

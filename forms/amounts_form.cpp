@@ -13,7 +13,7 @@ namespace {
 
 class AmountsForm {
  public:
-  AmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules, AmountsState& state,
+  AmountsForm(Services& services, const LedgerScreen& ledger, const AmountsRules& rules, AmountsState& state,
               const MonthName& month, float year, Correction* correction)
       : console_(services.console), ledger_(ledger), rules_(rules), state_(state), month_(month),
         year_(year), correction_(correction) {}
@@ -102,7 +102,7 @@ class AmountsForm {
     if (leaveCode(answer) || fieldCode(answer, codes) != FieldCode::None) return true;
     std::vector<float> amounts = state_.amounts;
     amounts[k] = amountFor(k, answer);
-    return std::isfinite(amounts[k]) && std::isfinite(monthTotal(ledger_.record, amounts));
+    return std::isfinite(amounts[k]) && std::isfinite(monthTotal(ledger_.layout, amounts));
   }
 
   void accept(std::size_t k, float answer) {
@@ -116,7 +116,7 @@ class AmountsForm {
   }
 
   void showTotal() {
-    state_.total = monthTotal(ledger_.record, state_.amounts);
+    state_.total = monthTotal(ledger_.layout, state_.amounts);
     if (const CellRun& blanks = rules_.totalBlanks; blanks.width > 0)
       blankOut(console_, blanks.at, blanks.width, colour::kHidden);
     printAt(console_, ledger_.totalAt, ledger_.totalColours, formatMoney(state_.total, MoneyMask::Total));
@@ -145,7 +145,7 @@ class AmountsForm {
   }
 
   Console& console_;
-  const Ledger& ledger_;
+  const LedgerScreen& ledger_;
   const AmountsRules& rules_;
   AmountsState& state_;
   const MonthName& month_;
@@ -155,7 +155,7 @@ class AmountsForm {
 
 }  // namespace
 
-AmountsEnd runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
+AmountsEnd runAmountsForm(Services& services, const LedgerScreen& ledger, const AmountsRules& rules,
                           AmountsState& state, const MonthName& month, float year, Correction* correction) {
   return AmountsForm(services, ledger, rules, state, month, year, correction).run();
 }

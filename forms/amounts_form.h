@@ -42,7 +42,7 @@ struct AmountsEnd {
 
 // Runs the amounts form until the user saves or leaves; R goes round again
 // with every amount and remembered amount kept.
-AmountsEnd runAmountsForm(Services& services, const Ledger& ledger, const AmountsRules& rules,
+AmountsEnd runAmountsForm(Services& services, const LedgerScreen& ledger, const AmountsRules& rules,
                           AmountsState& state, const MonthName& month, float year, Correction* correction);
 
 }  // namespace hb

@@ -2,7 +2,7 @@
 // table: the forms and the shell take their positions from here, and the
 // test of the shipped images checks every run against the images, so a
 // field that moves takes its check along. Each ledger's own cells, its amount
-// fields and its total, are rows of its Ledger table (form.h).
+// fields and its total, are rows of its LedgerScreen table (form.h).
 #pragma once
 
 #include "console/page.h"

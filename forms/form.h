@@ -21,8 +21,8 @@ struct AmountField {
 };
 
 // What the two forms of one ledger share: its file and its amounts form.
-struct Ledger {
-  const RecordLayout& record;
+struct LedgerScreen {
+  const RecordLayout& layout;
   std::string_view amountsImage;
   std::string_view instructionImage;
   std::span<const AmountField> fields;
@@ -66,7 +66,7 @@ struct AmountsRules {
 };
 
 struct NewEntryForm {
-  const Ledger& ledger;
+  const LedgerScreen& ledger;
   std::string_view headingImage;
   HeaderLine header;  // how the month is held: the heading shows it the same way
   int badMonthBlanks;
@@ -75,7 +75,7 @@ struct NewEntryForm {
 };
 
 struct LookupForm {
-  const Ledger& ledger;
+  const LedgerScreen& ledger;
   std::string_view headingImage;
   int lowestBlanks;
   int highestBlanks;

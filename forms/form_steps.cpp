@@ -38,7 +38,7 @@ bool headingChoice(Console& console) {
   }
 }
 
-std::optional<Leave> confirmField(Services& services, const Ledger& ledger) {
+std::optional<Leave> confirmField(Services& services, const LedgerScreen& ledger) {
   Console& console = services.console;
   services.loadScreen(ledger.instructionImage);
   for (;;) {

@@ -55,7 +55,7 @@ bool headingChoice(Console& console);
 // Loads the instruction screen and reads the hidden confirm line until it is
 // empty (the amounts form is then loaded) or a leave code, whose Leave it
 // returns.
-std::optional<Leave> confirmField(Services& services, const Ledger& ledger);
+std::optional<Leave> confirmField(Services& services, const LedgerScreen& ledger);
 
 std::string headerLine(const HeaderLine& form, const MonthName& month, float year);
 void printHeaderLine(Console& console, const HeaderLine& form, const MonthName& month, float year);

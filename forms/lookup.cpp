@@ -47,7 +47,7 @@ class Lookup : public Correction {
       fullReset();
       if (auto leave = heading()) return *leave;
       if (auto leave = confirmField(services_, form_.ledger)) return *leave;
-      file_ = std::make_unique<LedgerFile>(services_.directory, form_.ledger.record, services_.lockWait);
+      file_ = std::make_unique<LedgerFile>(services_.books, form_.ledger.layout, services_.lockWait);
       current_ = 1;
       if (auto leave = browse()) return *leave;
       console_.forceCapsLock();  // no record of the year: the look-up starts again

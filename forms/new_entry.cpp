@@ -91,7 +91,7 @@ class NewEntry {
   bool save(const AmountsState& state) {
     bool saved;
     {
-      LedgerFile file(services_.directory, form_.ledger.record, services_.lockWait);
+      LedgerFile file(services_.books, form_.ledger.layout, services_.lockWait);
       saved = file.add(MonthEntry{year_, month_, state.amounts, state.total}).has_value();
     }
     if (!saved) flash(console_, {kLedgerFull, kMessageLine.at, colour::kFlash, static_cast<int>(kLedgerFull.size())});

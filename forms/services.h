@@ -16,7 +16,7 @@ namespace hb {
 struct Services {
   Console& console;
   const ScreenLibrary& screens;
-  std::filesystem::path directory;
+  std::filesystem::path books;  // the directory of the record files
   // None: the lock is waited for in flock (RecordFile), as a program with no
   // signals to answer may.
   LockWait* lockWait = nullptr;

@@ -22,8 +22,8 @@ constexpr HeaderLine kCorrectionHeader{"", false, "  ", ""};
 
 }  // namespace
 
-const Ledger kLedger{
-    .record = kIncomeRecord,
+const LedgerScreen kScreens{
+    .layout = kIncomeLayout,
     .amountsImage = "VELMINC.ENT",
     .instructionImage = "VELMINPR.ENT",
     .fields = kFields,
@@ -32,7 +32,7 @@ const Ledger kLedger{
 };
 
 const NewEntryForm kNewEntry{
-    .ledger = kLedger,
+    .ledger = kScreens,
     .headingImage = "VELMINC.NEW",
     .header = kNewHeader,
     .badMonthBlanks = 9,
@@ -65,7 +65,7 @@ const NewEntryForm kNewEntry{
 };
 
 const LookupForm kLookup{
-    .ledger = kLedger,
+    .ledger = kScreens,
     .headingImage = "VELMINC.RET",
     .lowestBlanks = 40,
     .highestBlanks = 40,

@@ -7,10 +7,8 @@
 
 namespace hb::income {
 
-// INCOME.REC as the records layer lays it out.
-inline constexpr const RecordLayout& kIncomeRecord = kIncomeLayout;
-
-extern const Ledger kLedger;
+// Its record file and its amounts form, which both its forms share.
+extern const LedgerScreen kScreens;
 extern const NewEntryForm kNewEntry;
 extern const LookupForm kLookup;
 

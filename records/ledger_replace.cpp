@@ -10,6 +10,7 @@
 
 #include "console/posix.h"
 #include "console/service_failure.h"
+#include "records/copy_name.h"
 #include "records/record_copy.h"
 
 namespace hb {
@@ -106,6 +107,21 @@ void LedgerReplacement::writeNewFile(std::span<const std::uint8_t> bytes) {
     calls_.unlink(path.c_str());
     failWithErrno(name_, "cannot write the imported ledger, the ledger is as it was", error);
   }
+}
+
+bool LedgerReplacement::holds(std::span<const MonthEntry> months) const {
+  const std::vector<std::uint8_t> bytes = recordFileOf(months, layout_);
+  const std::size_t length = contents_ ? contents_->bytes.size() : 0;
+  return length == bytes.size() && (bytes.empty() || std::equal(bytes.begin(), bytes.end(), contents_->bytes.begin()));
+}
+
+std::optional<std::filesystem::path> LedgerReplacement::replaceWith(std::span<const MonthEntry> months,
+                                                                    const std::tm& at) {
+  const bool missing = !file_;
+  const std::filesystem::path backup = (path_.parent_path() / datedCopyName(layout_, at)).lexically_normal();
+  const std::filesystem::path copy = replace(recordFileOf(months, layout_), backup);
+  if (missing) return std::nullopt;
+  return copy;
 }
 
 }  // namespace hb

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "records/ledger_file.h"
 #include "records/ledger_snapshot.h"
 #include "records/lock_wait.h"
 #include "records/record_file.h"
@@ -44,6 +46,14 @@ class LedgerReplacement {
   // save refuses it. A failure before the rename leaves the old file as it
   // was, and is a ServiceFailure that says so.
   std::filesystem::path replace(std::span<const std::uint8_t> bytes, const std::filesystem::path& backup);
+
+  // Whether the file holds these months already, byte for byte.
+  bool holds(std::span<const MonthEntry> months) const;
+
+  // Replaces the ledger with the months, the old file kept beside it under
+  // its dated copy name (copy_name.h) taken at, numbered when that is
+  // taken; the copy's path, none for a missing file, which the months make.
+  std::optional<std::filesystem::path> replaceWith(std::span<const MonthEntry> months, const std::tm& at);
 
   // The file the new bytes are written to before the rename.
   std::filesystem::path newFilePath() const;

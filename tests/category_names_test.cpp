@@ -29,12 +29,12 @@ Page pageOfSource(const std::string& name) {
 
 struct NamedLedger {
   const LedgerKind& kind;
-  const Ledger& form;
+  const LedgerScreen& form;
 };
 
 const NamedLedger kLedgers[] = {
-    {kIncomeLedger, income::kLedger},
-    {kExpenseLedger, expense::kLedger},
+    {kIncomeLedger, income::kScreens},
+    {kExpenseLedger, expense::kScreens},
 };
 
 TEST(CategoryNames, StandRightOfTheirMarkersOnTheAmountsForms) {

@@ -41,15 +41,15 @@ std::string blanks(int count) { return std::string(static_cast<std::size_t>(coun
 
 class BothLedgers : public test::ProgramTest, public testing::WithParamInterface<LedgerCase> {
  protected:
-  const Ledger& ledger() const { return GetParam().newEntry.ledger; }
-  std::filesystem::path ledgerFile() const { return file(std::string(ledger().record.fileName)); }
+  const LedgerScreen& ledger() const { return GetParam().newEntry.ledger; }
+  std::filesystem::path ledgerFile() const { return file(std::string(ledger().layout.fileName)); }
   std::string shownAmount() const { return text(ledger().fields[0].value, 11); }
   // A month with the same amount in every field and a total as stored.
   StoredMonth month(double year, const char* name, double amount, double total) const {
     return {year, name, std::vector<double>(ledger().fields.size(), amount), total};
   }
   void writeRecords(const std::vector<StoredMonth>& months) {
-    test::writeBytes(ledgerFile(), test::recordFileBytes(ledger().record, months));
+    test::writeBytes(ledgerFile(), test::recordFileBytes(ledger().layout, months));
   }
   // The cells of a run on the page, and as the image shows them loaded.
   std::vector<Cell> shown(CellRun run) const { return cellsOf(console.page(), run); }
@@ -101,7 +101,7 @@ TEST_P(BothLedgers, TheDecisionRefusesOtherKeysWithItsOwnTextAndTakesLowerCase) 
   });
   keys.then([&] {
     EXPECT_EQ(screenName(), c.newEntry.headingImage);  // the next month
-    EXPECT_EQ(std::filesystem::file_size(ledgerFile()), ledger().record.length);
+    EXPECT_EQ(std::filesystem::file_size(ledgerFile()), ledger().layout.length);
   });
   EXPECT_FALSE(runProgram());
 }
@@ -191,7 +191,7 @@ TEST_P(BothLedgers, ACorrectionOfAMonthChangedElsewhereIsNotSavedAndTheMonthIsSh
     StoredMonth m = month(1997, "JANUARY  ", 0, first + lastAmount);
     m.amounts.front() = first;
     m.amounts.back() += lastAmount;
-    return test::recordFileBytes(ledger().record, {m});
+    return test::recordFileBytes(ledger().layout, {m});
   };
   writeRecords({month(1997, "JANUARY  ", 0, 0)});
   typeLookup(c.mainMenuKey, "97");

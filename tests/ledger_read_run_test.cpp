@@ -142,7 +142,7 @@ std::string ledgerName(const ::testing::TestParamInfo<const RecordLayout*>& para
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLedgers, LedgerReadRun,
-                         ::testing::Values(&income::kIncomeRecord, &expense::kExpenseRecord), ledgerName);
+                         ::testing::Values(&kIncomeLayout, &kExpenseLayout), ledgerName);
 
 }  // namespace
 }  // namespace hb

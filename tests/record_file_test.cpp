@@ -95,7 +95,7 @@ TEST_F(RecordFileTest, OpenFailureNamesTheFileAndTheReason) {
 }
 
 TEST_F(RecordFileTest, IncomeMonthOfJanuary1995IsByteExact) {
-  LedgerFile ledger(dir.path(), income::kIncomeRecord);
+  LedgerFile ledger(dir.path(), kIncomeLayout);
   ASSERT_EQ(ledger.add({1995, *MonthName::fromCode("1"), {100.5f, 0.0f, 250.0f}, 350.5f}), RecordNumber{1});
   auto expected = concat({numberBytes(1995, false), textBytes("JANUARY  "), numberBytes(100.5, true),
                           numberBytes(0, true), numberBytes(250, true), numberBytes(350.5, true)});
@@ -105,7 +105,7 @@ TEST_F(RecordFileTest, IncomeMonthOfJanuary1995IsByteExact) {
 }
 
 TEST_F(RecordFileTest, ExpenseMonthPutsTheMoneyFirstAndTheYearLast) {
-  LedgerFile ledger(dir.path(), expense::kExpenseRecord);
+  LedgerFile ledger(dir.path(), kExpenseLayout);
   std::vector<float> amounts(17, 0.0f);
   amounts[0] = 12.34f;
   amounts[16] = -5;
@@ -124,7 +124,7 @@ TEST_F(RecordFileTest, ExpenseMonthPutsTheMoneyFirstAndTheYearLast) {
 }
 
 TEST_F(RecordFileTest, EachSaveAddsOneRecordAtTheFirstFreeSlot) {
-  LedgerFile ledger(dir.path(), income::kIncomeRecord);
+  LedgerFile ledger(dir.path(), kIncomeLayout);
   MonthEntry march{1996, *MonthName::fromCode("3"), {1, 2, 3}, 6};
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(ledger.add(march), RecordNumber(i));
@@ -149,7 +149,7 @@ TEST_F(RecordFileTest, AFullLedgerSavesNothingAndPositionsPastItReadFree) {
     bytes.insert(bytes.end(), 49, ' ');
   }
   test::writeBytes(path("INCOME.REC"), bytes);
-  LedgerFile ledger(dir.path(), income::kIncomeRecord);
+  LedgerFile ledger(dir.path(), kIncomeLayout);
   EXPECT_EQ(ledger.firstFreeSlot(), std::nullopt);
   EXPECT_EQ(ledger.add({1996, *MonthName::fromCode("3"), {1, 2, 3}, 6}), std::nullopt);
   EXPECT_EQ(readBytes(path("INCOME.REC")), bytes);

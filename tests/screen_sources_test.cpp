@@ -74,7 +74,7 @@ int maskWidth(MoneyMask mask) { return static_cast<int>(formatMoney(0, mask).siz
 // Every run the forms of one ledger write over, from the cells table and
 // the ledger's own tables.
 void addLedgerRuns(std::vector<WrittenRun>& runs, const NewEntryForm& newEntry, const LookupForm& lookup) {
-  const Ledger& ledger = newEntry.ledger;
+  const LedgerScreen& ledger = newEntry.ledger;
   for (std::string_view heading : {newEntry.headingImage, lookup.headingImage}) {
     for (const Marker& m : {kMonthMarker, kYearMarker, kChoiceMarkers[0], kChoiceMarkers[1]})
       runs.push_back({heading, {m.at, static_cast<int>(m.text.size())}, colour::kHeadingAwaited, false});

@@ -44,9 +44,12 @@ TEST(JournalInHledger, BalancesEveryCategoryToWhatTheLedgersHold) {
   writeFixtureBooks(dir.path());
   const ProgramRun journal = runHomebooks({"export", "--format", "journal"}, {.directory = dir.path()});
   ASSERT_EQ(journal.status, 0);
-  // The two records that cannot be dated are comments, and said so.
+  // The two unsound records are comments, the two suspicious ones
+  // transactions, and each is said.
   EXPECT_EQ(journal.err,
-            "homebooks: EXPENSE.REC record 3: amount 3 is nan: written as a comment\n"
+            "homebooks: INCOME.REC record 4: FEBRUARY 2026 is recorded twice: also record 3: included\n"
+            "homebooks: INCOME.REC record 7: year 26 is before 1900: included\n"
+            "homebooks: EXPENSE.REC record 3: amount 3 (Gas/heating) is nan, not a finite number: written as a comment\n"
             "homebooks: EXPENSE.REC record 4: month \"MAR\\x1B]0;x\\x07\" is no month word: written as a comment\n");
   save(dir.path() / "books.journal", journal.out);
 
@@ -99,8 +102,9 @@ TEST(HtmlReportInChromium, LoadsWithoutAConsoleMessageAndPrintsTheYearOnTwoA4Pag
 
   const ToolRun text = runTool("pdftotext -layout " + shellWord(pdf) + " -");
   ASSERT_EQ(text.status, 0) << text.output;
-  // The year totals of both ledgers and of the year, and the categories.
-  for (const char* shown : {"10,162.50", "2,533.09", "7,629.41", "9,600.00", "1,800.00", "Salary/wages",
+  // The year totals of both ledgers and of the year, and the categories;
+  // the expense month with a NaN amount is left out.
+  for (const char* shown : {"10,162.50", "1,523.09", "8,639.41", "9,600.00", "310.25", "Salary/wages",
                             "Household goods", "Income less expenses"})
     EXPECT_NE(text.output.find(shown), std::string::npos) << shown << " in\n" << text.output;
 }

@@ -11,14 +11,22 @@
 namespace hb::test {
 namespace {
 
-constexpr const char* kFixtureNotes =
-    "homebooks: EXPENSE.REC record 3: amount 3 (Gas/heating) is nan: left out\n"
+// The unsound records left out and the suspicious included, one note each:
+// a year report notes only the suspicious records of its year.
+constexpr const char* kYearNotes =
+    "homebooks: INCOME.REC record 4: FEBRUARY 2026 is recorded twice: also record 3: included\n"
+    "homebooks: EXPENSE.REC record 3: amount 3 (Gas/heating) is nan, not a finite number: left out\n"
+    "homebooks: EXPENSE.REC record 4: month \"MAR\\x1B]0;x\\x07\" is no month word: left out\n";
+constexpr const char* kEveryYearNotes =
+    "homebooks: INCOME.REC record 4: FEBRUARY 2026 is recorded twice: also record 3: included\n"
+    "homebooks: INCOME.REC record 7: year 26 is before 1900: included\n"
+    "homebooks: EXPENSE.REC record 3: amount 3 (Gas/heating) is nan, not a finite number: left out\n"
     "homebooks: EXPENSE.REC record 4: month \"MAR\\x1B]0;x\\x07\" is no month word: left out\n";
 
 TEST_F(Books, ReportOfAYearShowsEveryTableThenTheChart) {
   const ProgramRun r = run({"report", "2026"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, kFixtureNotes);
+  EXPECT_EQ(r.err, kYearNotes);
   EXPECT_EQ(r.out, R"(THE BOOKS OF 2026
 
 INCOME 2026       JAN     FEB*      MAR APR MAY JUN
@@ -35,31 +43,31 @@ Total                                10,162.50
 
 * recorded more than once: the month's records are added up
 
-EXPENSES 2026        JAN      FEB MAR APR MAY JUN
-Rent/mortgage     900.00   900.00
-Electricity        85.50    80.00
-Gas/heating       120.00     0.00
-Water/sewage       30.00    30.00
-Phone/internet     40.00     0.00
-Insurance          25.00     0.00
-Groceries         310.25     0.00
-Household goods    12.34     0.00
-Car and fuel        0.00     0.00
-Bus/train/taxi      0.00     0.00
-Clothing            0.00     0.00
-Health/medical      0.00     0.00
-Children/school     0.00     0.00
-Leisure/hobbies     0.00     0.00
-Eating out          0.00     0.00
-Gifts/donations     0.00     0.00
-Other expenses      0.00     0.00
-Total           1,523.09 1,010.00
+EXPENSES 2026        JAN FEB MAR APR MAY JUN
+Rent/mortgage     900.00
+Electricity        85.50
+Gas/heating       120.00
+Water/sewage       30.00
+Phone/internet     40.00
+Insurance          25.00
+Groceries         310.25
+Household goods    12.34
+Car and fuel        0.00
+Bus/train/taxi      0.00
+Clothing            0.00
+Health/medical      0.00
+Children/school     0.00
+Leisure/hobbies     0.00
+Eating out          0.00
+Gifts/donations     0.00
+Other expenses      0.00
+Total           1,523.09
 
 EXPENSES 2026   JUL AUG SEP OCT NOV DEC     YEAR
-Rent/mortgage                           1,800.00
-Electricity                               165.50
+Rent/mortgage                             900.00
+Electricity                                85.50
 Gas/heating                               120.00
-Water/sewage                               60.00
+Water/sewage                               30.00
 Phone/internet                             40.00
 Insurance                                  25.00
 Groceries                                 310.25
@@ -73,23 +81,23 @@ Leisure/hobbies                             0.00
 Eating out                                  0.00
 Gifts/donations                             0.00
 Other expenses                              0.00
-Total                                   2,533.09
+Total                                   1,523.09
 
 THE YEAR 2026             JAN      FEB      MAR APR MAY JUN
 Income               3,350.00 3,612.50 3,200.00
-Expenses             1,523.09 1,010.00
-Income less expenses 1,826.91 2,602.50 3,200.00
+Expenses             1,523.09
+Income less expenses 1,826.91 3,612.50 3,200.00
 
 THE YEAR 2026        JUL AUG SEP OCT NOV DEC      YEAR
 Income                                       10,162.50
-Expenses                                      2,533.09
-Income less expenses                          7,629.41
+Expenses                                      1,523.09
+Income less expenses                          8,639.41
 
 INCOME AGAINST EXPENSES 2026
 JAN income   #############################################    3,350.00
     expenses ====================                             1,523.09
 FEB income   ################################################ 3,612.50
-    expenses =============                                    1,010.00
+    expenses
 MAR income   ###########################################      3,200.00
     expenses
 APR
@@ -107,13 +115,13 @@ DEC
 TEST_F(Books, ReportWithoutAYearHasALineForEachYear) {
   const ProgramRun r = run({"report"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, kFixtureNotes);
+  EXPECT_EQ(r.err, kEveryYearNotes);
   EXPECT_EQ(r.out, R"(THE BOOKS YEAR BY YEAR
 
 YEAR  MONTHS     INCOME  EXPENSES  INCOME LESS EXPENSES
 26         1   3,100.00      0.00              3,100.00
 2025       1   3,105.25  1,435.00              1,670.25
-2026       3  10,162.50  2,533.09              7,629.41
+2026       3  10,162.50  1,523.09              8,639.41
 )");
 }
 
@@ -155,28 +163,28 @@ TEST_F(Books, ReportAsCsvReadsBackIntoTheTables) {
             "income,Interest,0.00,12.50,0.00,,,,,,,,,,12.50\r\n"
             "income,Total,3350.00,3612.50,3200.00,,,,,,,,,,10162.50\r\n"
             "income,records,1,2,1,0,0,0,0,0,0,0,0,0,4\r\n"
-            "expense,Rent/mortgage,900.00,900.00,,,,,,,,,,,1800.00\r\n"
-            "expense,Electricity,85.50,80.00,,,,,,,,,,,165.50\r\n"
-            "expense,Gas/heating,120.00,0.00,,,,,,,,,,,120.00\r\n"
-            "expense,Water/sewage,30.00,30.00,,,,,,,,,,,60.00\r\n"
-            "expense,Phone/internet,40.00,0.00,,,,,,,,,,,40.00\r\n"
-            "expense,Insurance,25.00,0.00,,,,,,,,,,,25.00\r\n"
-            "expense,Groceries,310.25,0.00,,,,,,,,,,,310.25\r\n"
-            "expense,Household goods,12.34,0.00,,,,,,,,,,,12.34\r\n"
-            "expense,Car and fuel,0.00,0.00,,,,,,,,,,,0.00\r\n"
-            "expense,Bus/train/taxi,0.00,0.00,,,,,,,,,,,0.00\r\n"
-            "expense,Clothing,0.00,0.00,,,,,,,,,,,0.00\r\n"
-            "expense,Health/medical,0.00,0.00,,,,,,,,,,,0.00\r\n"
-            "expense,Children/school,0.00,0.00,,,,,,,,,,,0.00\r\n"
-            "expense,Leisure/hobbies,0.00,0.00,,,,,,,,,,,0.00\r\n"
-            "expense,Eating out,0.00,0.00,,,,,,,,,,,0.00\r\n"
-            "expense,Gifts/donations,0.00,0.00,,,,,,,,,,,0.00\r\n"
-            "expense,Other expenses,0.00,0.00,,,,,,,,,,,0.00\r\n"
-            "expense,Total,1523.09,1010.00,,,,,,,,,,,2533.09\r\n"
-            "expense,records,1,1,0,0,0,0,0,0,0,0,0,0,2\r\n"
+            "expense,Rent/mortgage,900.00,,,,,,,,,,,,900.00\r\n"
+            "expense,Electricity,85.50,,,,,,,,,,,,85.50\r\n"
+            "expense,Gas/heating,120.00,,,,,,,,,,,,120.00\r\n"
+            "expense,Water/sewage,30.00,,,,,,,,,,,,30.00\r\n"
+            "expense,Phone/internet,40.00,,,,,,,,,,,,40.00\r\n"
+            "expense,Insurance,25.00,,,,,,,,,,,,25.00\r\n"
+            "expense,Groceries,310.25,,,,,,,,,,,,310.25\r\n"
+            "expense,Household goods,12.34,,,,,,,,,,,,12.34\r\n"
+            "expense,Car and fuel,0.00,,,,,,,,,,,,0.00\r\n"
+            "expense,Bus/train/taxi,0.00,,,,,,,,,,,,0.00\r\n"
+            "expense,Clothing,0.00,,,,,,,,,,,,0.00\r\n"
+            "expense,Health/medical,0.00,,,,,,,,,,,,0.00\r\n"
+            "expense,Children/school,0.00,,,,,,,,,,,,0.00\r\n"
+            "expense,Leisure/hobbies,0.00,,,,,,,,,,,,0.00\r\n"
+            "expense,Eating out,0.00,,,,,,,,,,,,0.00\r\n"
+            "expense,Gifts/donations,0.00,,,,,,,,,,,,0.00\r\n"
+            "expense,Other expenses,0.00,,,,,,,,,,,,0.00\r\n"
+            "expense,Total,1523.09,,,,,,,,,,,,1523.09\r\n"
+            "expense,records,1,0,0,0,0,0,0,0,0,0,0,0,1\r\n"
             "year,Income,3350.00,3612.50,3200.00,,,,,,,,,,10162.50\r\n"
-            "year,Expenses,1523.09,1010.00,,,,,,,,,,,2533.09\r\n"
-            "year,Income less expenses,1826.91,2602.50,3200.00,,,,,,,,,,7629.41\r\n");
+            "year,Expenses,1523.09,,,,,,,,,,,,1523.09\r\n"
+            "year,Income less expenses,1826.91,3612.50,3200.00,,,,,,,,,,8639.41\r\n");
   // Read back, each row is a category's months and its year, which the
   // months add up to.
   const auto rows = parseCsv(r.out);
@@ -198,7 +206,7 @@ TEST_F(Books, ReportWithoutAYearAsCsv) {
             "year,months,income,expenses,income less expenses\r\n"
             "26,1,3100.00,0.00,3100.00\r\n"
             "2025,1,3105.25,1435.00,1670.25\r\n"
-            "2026,3,10162.50,2533.09,7629.41\r\n");
+            "2026,3,10162.50,1523.09,8639.41\r\n");
 }
 
 }  // namespace

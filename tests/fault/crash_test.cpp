@@ -142,7 +142,7 @@ class EndedInASave : public test::ProgramTest {
       gEnded = &save;
       RecordFile records(file("INCOME.REC"), kIncomeLength, nullptr, kEndingCalls);
       RecordBuffer march(kIncomeLength);
-      const auto bytes = test::recordFileBytes(income::kIncomeRecord, {kMarch});
+      const auto bytes = test::recordFileBytes(kIncomeLayout, {kMarch});
       std::copy(bytes.begin(), bytes.end(), march.bytes().begin());
       records.lock();
       records.write(save.record, march);
@@ -159,8 +159,8 @@ class EndedInASave : public test::ProgramTest {
 // was before the save or with the whole record, and takes a month as ever.
 TEST_F(EndedInASave, IsUndoneWhenTheProgramStartsAgain) {
   const std::string startAgain = toLookup(kIncome, 1996) + "A2222|" + "33" + newMonth(4, 1996, {"1", "2", "3"}) + "E";
-  const auto asBefore = test::recordFileBytes(income::kIncomeRecord, {kJanuary, kFebruary, kApril});
-  const auto withMarch = test::recordFileBytes(income::kIncomeRecord, {kJanuary, kFebruary, kMarch, kApril});
+  const auto asBefore = test::recordFileBytes(kIncomeLayout, {kJanuary, kFebruary, kApril});
+  const auto withMarch = test::recordFileBytes(kIncomeLayout, {kJanuary, kFebruary, kMarch, kApril});
   test::expectResultMatches<EndedSave, std::vector<std::uint8_t>>(
       {
           {{"in the journal's write", 3, 1, 40}, asBefore},

@@ -48,7 +48,7 @@ std::string taggedSaves(const LedgerCase& ledger, int tag, int months) {
 
 TEST_F(TwoPrograms, SavingAtOnceIntoOneFileEveryMonthGetsASlotOfItsOwn) {
   constexpr int kMonths = 80;
-  const LedgerCase ledgers[] = {{kIncome, income::kIncomeRecord, 3}, {kExpense, expense::kExpenseRecord, 17}};
+  const LedgerCase ledgers[] = {{kIncome, kIncomeLayout, 3}, {kExpense, kExpenseLayout, 17}};
   for (const LedgerCase& ledger : ledgers) {
     const auto path = file(std::string(ledger.layout.fileName));
     {

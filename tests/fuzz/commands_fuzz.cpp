@@ -58,9 +58,9 @@ void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
       requireTwoDecimals(r.total());
     }
   c::Notes notes;
-  requireShowable(c::yearLinesText(c::yearLines(income, expense, notes), {true, false}));
+  requireShowable(c::yearLinesText(c::yearLines(income, expense, 2027, notes), {true, false}));
   if (income.snapshot.records() > 0) {
-    const c::YearReport report = c::yearReport(income.snapshot.record(1).year(), income, expense, notes);
+    const c::YearReport report = c::yearReport(income.snapshot.record(1).year(), income, expense, 2027, notes);
     requireShowable(c::yearReportText(report, {false, false}));
     requireShowable(c::yearReportCsv(report));
     requireShowable(c::yearReportHtml(report));
@@ -70,7 +70,7 @@ void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
   const auto rows = hb::test::parseCsv(csv);
   for (const auto& row : rows) HB_REQUIRE(row.size() == rows.front().size());
   requireShowable(c::exportJson({&income, &expense}));
-  requireShowable(c::exportJournal({&income, &expense}, notes));
+  requireShowable(c::exportJournal({&income, &expense}, 2027, notes));
   requireShowable(c::findingsText({&income, &expense}, {c::checkLedger(income, 2027), c::checkLedger(expense, 2027)}));
   for (const std::string& note : notes) requireShowable(note);
 }

@@ -54,12 +54,12 @@ void checkTaken(const c::Ledger& ledger, const c::ImportedLedger& imported) {
     HB_REQUIRE(m.entry.total == hb::monthTotal(layout, m.entry.amounts));
   }
   requireShowable(c::importSummary(ledger, imported, "in.csv"));
-  const Bytes bytes = c::recordFileOf(imported.months, layout);
+  const Bytes bytes = recordFileOf(c::entriesOf(imported), layout);
   HB_REQUIRE(bytes.size() == imported.months.size() * layout.length);
   const c::Ledger made = ledgerOf(ledger.kind, bytes);
   const c::ImportedLedger again = c::readImport(c::exportCsv({&made}), made);
   HB_REQUIRE(again.bad.empty());
-  HB_REQUIRE(c::recordFileOf(again.months, layout) == bytes);
+  HB_REQUIRE(recordFileOf(c::entriesOf(again), layout) == bytes);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ void checkLedger(std::span<const std::uint8_t> bytes, const RecordLayout& layout
 
 // Any journal is settled, set aside with the file as it was, or refused.
 void checkJournal(std::span<const std::uint8_t> bytes) {
-  const RecordLayout& layout = hb::income::kIncomeRecord;
+  const RecordLayout& layout = hb::kIncomeLayout;
   const std::vector<std::uint8_t> before(2 * layout.length, ' ');
   writeFile(directory() / layout.fileName, before);
   writeFile(directory() / "INCOME.JNL", bytes);
@@ -134,8 +134,8 @@ void checkJournal(std::span<const std::uint8_t> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  checkLedger(bytes, hb::income::kIncomeRecord);
-  checkLedger(bytes, hb::expense::kExpenseRecord);
+  checkLedger(bytes, hb::kIncomeLayout);
+  checkLedger(bytes, hb::kExpenseLayout);
   checkJournal(bytes);
   return 0;
 }

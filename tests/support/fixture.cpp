@@ -78,11 +78,11 @@ ProgramTest::ProgramTest() : screens({dir_.path()}), services{console, screens, 
 }
 
 void ProgramTest::writeIncome(const std::vector<StoredMonth>& months) {
-  writeBytes(file("INCOME.REC"), recordFileBytes(income::kIncomeRecord, months));
+  writeBytes(file("INCOME.REC"), recordFileBytes(kIncomeLayout, months));
 }
 
 void ProgramTest::writeExpense(const std::vector<StoredMonth>& months) {
-  writeBytes(file("EXPENSE.REC"), recordFileBytes(expense::kExpenseRecord, months));
+  writeBytes(file("EXPENSE.REC"), recordFileBytes(kExpenseLayout, months));
 }
 
 std::string ProgramTest::screenName() const {

@@ -13,8 +13,8 @@
 
 namespace hb::e2e {
 
-const LedgerScreens kIncome{"Income", "3", income::kLedger};
-const LedgerScreens kExpense{"Expense", "2", expense::kLedger};
+const LedgerScreens kIncome{"Income", "3", income::kScreens};
+const LedgerScreens kExpense{"Expense", "2", expense::kScreens};
 
 SessionOptions homebooksOptions() {
   SessionOptions o;

@@ -31,8 +31,8 @@ using test::StoredMonth;
 struct LedgerScreens {
   const char* name;
   std::string_view mainMenuKey;
-  const Ledger& ledger;
-  const RecordLayout& layout() const { return ledger.record; }
+  const LedgerScreen& ledger;
+  const RecordLayout& layout() const { return ledger.layout; }
   // Where the amounts form shows the total, and amount k (from 1).
   Position total() const { return ledger.totalAt; }
   Position amount(int k) const { return ledger.fields[static_cast<std::size_t>(k - 1)].value; }

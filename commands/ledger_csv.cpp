@@ -1,4 +1,4 @@
-#include "commands/fingerprint.h"
+#include "commands/ledger_csv.h"
 
 #include <charconv>
 #include <cstring>
@@ -29,6 +29,20 @@ std::uint64_t fingerprintOf(std::span<const std::uint8_t> bytes, std::uint64_t l
 constexpr std::string_view kBytes = " bytes fingerprint ";
 
 }  // namespace
+
+std::vector<std::string> csvColumns(std::span<const LedgerKind* const> kinds) {
+  std::vector<std::string> names;
+  if (kinds.size() > 1) names.emplace_back(kLedgerColumn);
+  names.insert(names.end(), {"record", "year", "month"});
+  for (const LedgerKind* kind : kinds) names.insert(names.end(), kind->categories.begin(), kind->categories.end());
+  names.emplace_back("total");
+  return names;
+}
+
+std::vector<std::string> csvColumns(const LedgerKind& kind) {
+  const LedgerKind* const one[] = {&kind};
+  return csvColumns(one);
+}
 
 Origin originOf(const LedgerSnapshot& ledger) {
   return {std::string(ledger.layout().fileName), ledger.fileLength(), fingerprintOf(ledger.bytes(), ledger.fileLength())};

@@ -1,5 +1,6 @@
-// The command line: homebooks COMMAND [options] runs one command and ends;
-// without a command it asks for the full-screen program.
+// The front door: homebooks [--books DIR] [--sound MODE] [COMMAND ...]. A
+// command of commands/'s table runs and ends; without one the full-screen
+// program is asked for, on its books and with its sound.
 #pragma once
 
 #include <filesystem>
@@ -7,16 +8,16 @@
 
 #include "speaker/speaker.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct CommandLineOutcome {
   std::optional<int> status;          // a command's, or a usage error's, exit status
   std::filesystem::path books = ".";  // without one: the full-screen program on these books
-  std::optional<SoundMode> sound;     // and its sound, when --sound gives it
+  SoundMode sound = SoundMode::Auto;  // with this sound: --sound's, else HOMEBOOKS_SOUND's
 };
 
 // Parses the arguments and runs the command they name, or reports a usage
 // error on standard error.
 CommandLineOutcome runCommandLine(int argc, char** argv);
 
-}  // namespace hb::commands
+}  // namespace hb

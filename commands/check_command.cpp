@@ -1,0 +1,37 @@
+// homebooks check: what is wrong or suspicious in the record files, one
+// line each; exit status 1 when anything is found.
+#include "commands/check.h"
+#include "commands/command.h"
+#include "commands/record_verdict.h"
+#include "console/exit_status.h"
+
+namespace hb::commands {
+namespace {
+
+class Check : public Command {
+ public:
+  void define(CLI::App& command) override {
+    command.footer(
+        "One line each, with the file and the record number. It changes nothing.\n"
+        "Exit status 0 when nothing is found, 1 when something is.");
+  }
+
+  int run(const std::filesystem::path& books, Output& output) override {
+    Notes notes;
+    const Ledger income = readLedger(books, kIncomeLedger, notes);
+    const Ledger expense = readLedger(books, kExpenseLedger, notes);
+    const double latestYear = latestYearFromToday();
+    std::vector<std::vector<Finding>> findings = {checkLedger(income, latestYear), checkLedger(expense, latestYear)};
+    checkLeftovers(books, income, findings[0]);
+    checkLeftovers(books, expense, findings[1]);
+    output.notes(notes);
+    output.write(findingsText({&income, &expense}, findings));
+    return findings[0].empty() && findings[1].empty() ? kDone : kFoundSomething;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeCheck() { return std::make_unique<Check>(); }
+
+}  // namespace hb::commands

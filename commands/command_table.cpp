@@ -1,0 +1,26 @@
+#include "commands/command_table.h"
+
+namespace hb::commands {
+
+// Each made in its own file, named for the command.
+std::unique_ptr<Command> makeReport();
+std::unique_ptr<Command> makeExport();
+std::unique_ptr<Command> makeCheck();
+std::unique_ptr<Command> makeBackup();
+std::unique_ptr<Command> makeImport();
+
+namespace {
+
+const CommandEntry kCommands[] = {
+    {"report", "A year by category and month, or every year", makeReport},
+    {"export", "Every recorded month as CSV, JSON or a journal", makeExport},
+    {"check", "What is wrong or suspicious in the record files", makeCheck},
+    {"backup", "Copies of both record files, dated, into DIR", makeBackup},
+    {"import", "Replaces a ledger with the months of a CSV", makeImport},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> commandTable() { return kCommands; }
+
+}  // namespace hb::commands

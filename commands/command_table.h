@@ -1,0 +1,12 @@
+// Every command of the command line, in the order the help lists them.
+#pragma once
+
+#include <span>
+
+#include "commands/command.h"
+
+namespace hb::commands {
+
+std::span<const CommandEntry> commandTable();
+
+}  // namespace hb::commands

@@ -1,0 +1,19 @@
+#include "commands/csv_write.h"
+
+#include "commands/escape.h"
+
+namespace hb::commands {
+
+std::string& CsvLine::next() {
+  if (!first_) out_ += ',';
+  first_ = false;
+  return out_;
+}
+
+void CsvLine::field(std::string_view text) { appendCsvField(next(), text); }
+
+void CsvLine::empty(std::size_t fields) {
+  for (std::size_t i = 0; i < fields; ++i) next();
+}
+
+}  // namespace hb::commands

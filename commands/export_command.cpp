@@ -1,0 +1,64 @@
+// homebooks export [LEDGER] [--format FORMAT]: every recorded month of
+// both ledgers, or of one, as CSV, JSON or a journal.
+#include "commands/arguments.h"
+#include "commands/command.h"
+#include "commands/export.h"
+#include "commands/record_verdict.h"
+#include "console/exit_status.h"
+
+namespace hb::commands {
+namespace {
+
+enum class ExportFormat { Csv, Json, Journal };
+
+const std::map<std::string, ExportFormat> kFormats = {
+    {"csv", ExportFormat::Csv}, {"json", ExportFormat::Json}, {"journal", ExportFormat::Journal}};
+
+class Export : public Command {
+ public:
+  void define(CLI::App& command) override {
+    command.footer(
+        "Both ledgers unless one is named, in record order. A record that can be no\n"
+        "month of any year is a comment in the journal, one that looks wrong is a\n"
+        "transaction, and each is named on standard error. The journal is for hledger\n"
+        "and the programs that read its format.");
+    command.add_option("LEDGER", ledger_, "income or expense (default: both)")
+        ->type_name("")
+        ->check(ledgerName(", or nothing for both"));
+    command.add_option("--format", format_, "csv (default), json or journal")
+        ->type_name("FORMAT")
+        ->check(oneOf(kFormats));
+  }
+
+  int run(const std::filesystem::path& books, Output& output) override {
+    Notes notes;
+    std::vector<Ledger> read;
+    read.reserve(2);
+    for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger}) {
+      if (!ledger_.empty() && ledgerNamed(ledger_) != kind) continue;
+      read.push_back(readLedger(books, *kind, notes));
+      refuseTorn(read.back());
+    }
+    std::vector<const Ledger*> ledgers;
+    for (const Ledger& l : read) ledgers.push_back(&l);
+    std::string text;
+    switch (kFormats.at(format_)) {
+      case ExportFormat::Csv: text = exportCsv(ledgers); break;
+      case ExportFormat::Json: text = exportJson(ledgers); break;
+      case ExportFormat::Journal: text = exportJournal(ledgers, latestYearFromToday(), notes); break;
+    }
+    output.notes(notes);
+    output.write(text);
+    return kDone;
+  }
+
+ private:
+  std::string ledger_;  // empty for both
+  std::string format_ = "csv";
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeExport() { return std::make_unique<Export>(); }
+
+}  // namespace hb::commands

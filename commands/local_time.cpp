@@ -1,0 +1,12 @@
+#include "commands/local_time.h"
+
+namespace hb::commands {
+
+std::tm localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+}  // namespace hb::commands

@@ -1,0 +1,89 @@
+#include "commands/record_verdict.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "commands/local_time.h"
+#include "commands/money.h"
+#include "commands/wording.h"
+
+namespace hb::commands {
+namespace {
+
+// The largest difference between a stored total and its amounts' sum that
+// is only rounding.
+constexpr double kCent = 0.01;
+constexpr double kLastYear = 9999;
+
+void judgeYear(double year, double latestYear, std::vector<RecordFinding>& out) {
+  const std::string text = "year " + yearText(year);
+  if (std::isnan(year) || year != std::trunc(year))
+    out.push_back({Soundness::Unsound, text + " is not a whole number"});
+  else if (year < 1 || year > kLastYear)
+    out.push_back({Soundness::Unsound, text + " is not a year from 1 to " + yearText(kLastYear)});
+  else if (year < kEarliestYear)
+    out.push_back({Soundness::Suspicious, text + " is before " + yearText(kEarliestYear)});
+  else if (year > latestYear)
+    out.push_back({Soundness::Suspicious, text + " is after " + yearText(latestYear)});
+}
+
+void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFinding>& out) {
+  bool finite = true;
+  double sum = 0;
+  for (std::size_t k = 0; k < r.amounts(); ++k) {
+    const double amount = r.amount(k);
+    const std::string what =
+        "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) + ") is " + amountText(amount);
+    if (!std::isfinite(amount)) {
+      out.push_back({Soundness::Unsound, what + ", not a finite number"});
+      finite = false;
+    } else if (!centsOf(amount)) {
+      out.push_back({Soundness::Unsound, what + ", too large to add up"});
+    }
+    sum += amount;
+  }
+  if (!std::isfinite(r.total()))
+    out.push_back({Soundness::Suspicious, "total is " + amountText(r.total()) + ", not a finite number"});
+  else if (finite && std::fabs(r.total() - sum) > kCent)
+    out.push_back({Soundness::Suspicious,
+                   "total " + amountText(r.total()) + " differs from the sum of its amounts, " + amountText(sum)});
+}
+
+}  // namespace
+
+std::vector<RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& r) {
+  std::vector<RecordFinding> out;
+  judgeYear(r.year(), latestYear_, out);
+  const std::optional<int> month = monthIndex(r.month());
+  if (!month) out.push_back({Soundness::Unsound, "month \"" + monthText(r.month()) + "\" is no month word"});
+  judgeMoney(ledger_, r, out);
+  if (month && !std::isnan(r.year())) {
+    auto [first, isNew] = firstOfMonth_.try_emplace({r.year(), *month}, n);
+    if (!isNew)
+      out.push_back({Soundness::Suspicious, monthText(r.month()) + " " + yearText(r.year()) +
+                                                " is recorded twice: also record " + std::to_string(first->second)});
+  }
+  return out;
+}
+
+bool isUnsound(const std::vector<RecordFinding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });
+}
+
+std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<RecordFinding>& findings,
+                        std::string_view leftOut, std::string_view included) {
+  const Soundness kind = isUnsound(findings) ? Soundness::Unsound : Soundness::Suspicious;
+  std::string what;
+  for (const RecordFinding& f : findings) {
+    if (f.kind != kind) continue;
+    if (!what.empty()) what += "; ";
+    what += f.what;
+  }
+  if (what.empty()) return "";
+  return recordName(ledger.fileName(), n) + ": " + what + ": " + std::string(kind == Soundness::Unsound ? leftOut : included);
+}
+
+double latestYearFromToday() { return localNow().tm_year + 1900 + 1; }
+
+}  // namespace hb::commands

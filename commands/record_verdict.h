@@ -1,0 +1,57 @@
+// One judgement of every used record, for every command that reads them.
+// An unsound record can be no month of any year: its year is not a whole
+// number from 1 to 9999, its month field is no month word, or an amount is
+// no money (not finite, or too large to add up in cents). A suspicious one
+// is a month that looks wrong: a year far from today, a total that is not
+// the sum of its amounts, a month recorded twice. check names both kinds;
+// report and the journal leave the unsound out and include the suspicious,
+// with a note for each; CSV and JSON keep every record as it is.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/books.h"
+
+namespace hb::commands {
+
+enum class Soundness { Unsound, Suspicious };
+
+struct RecordFinding {
+  Soundness kind;
+  std::string what;  // "year 2026.5 is not a whole number"
+};
+
+// The years a month of today's books is expected in: from kEarliestYear to
+// the year after today's, which latestYear gives.
+inline constexpr double kEarliestYear = 1900;
+
+// Judges the used records of one ledger in record order: a month recorded
+// twice is found at its second record.
+class RecordJudge {
+ public:
+  RecordJudge(const Ledger& ledger, double latestYear) : ledger_(ledger), latestYear_(latestYear) {}
+
+  // The findings of record n, in the order of its fields.
+  std::vector<RecordFinding> judge(RecordNumber n, const RecordView& record);
+
+ private:
+  const Ledger& ledger_;
+  double latestYear_;
+  std::map<std::pair<double, int>, RecordNumber> firstOfMonth_;
+};
+
+bool isUnsound(const std::vector<RecordFinding>& findings);
+
+// The one note of a record a command leaves out or includes: "INCOME.REC
+// record 7: year 2026.5 is not a whole number: left out", the findings of
+// the kind that decided it joined by "; "; none when there is none.
+std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<RecordFinding>& findings,
+                        std::string_view leftOut, std::string_view included);
+
+// The latest year a month of today's books is expected in: next year.
+double latestYearFromToday();
+
+}  // namespace hb::commands

@@ -1,0 +1,77 @@
+#include "commands/wording.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "commands/escape.h"
+#include "console/number_text.h"
+
+namespace hb::commands {
+namespace {
+
+const std::vector<MonthName>& monthNames() {
+  static const std::vector<MonthName> names = [] {
+    std::vector<MonthName> out;
+    for (int m = 1; m <= kMonths; ++m) out.push_back(*MonthName::fromCode(std::to_string(m)));
+    return out;
+  }();
+  return names;
+}
+
+}  // namespace
+
+std::optional<int> monthIndex(const MonthName& month) {
+  const auto& names = monthNames();
+  for (int m = 0; m < kMonths; ++m)
+    if (names[static_cast<std::size_t>(m)] == month) return m;
+  return std::nullopt;
+}
+
+std::string monthText(const MonthName& month) { return printable(month.word()); }
+
+void appendMonth(std::string& out, const MonthName& month) { appendPrintable(out, month.word()); }
+
+std::string_view monthAbbreviation(int index) { return monthNames()[static_cast<std::size_t>(index)].text().substr(0, 3); }
+
+// A year the program stored is a single widened, shown as the screens show
+// it; any other value in its shortest digits.
+std::string yearText(double year) {
+  const bool inRange = std::isinf(year) || std::fabs(year) <= std::numeric_limits<float>::max();
+  const bool single = inRange && static_cast<double>(static_cast<float>(year)) == year;
+  if (!single) {
+    char digits[32];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, year).ptr);
+  }
+  std::string text = plainNumber(static_cast<float>(year));
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// A whole year below ten million, as the years people keep are, takes the
+// short way to the digits the plain number form gives it.
+void appendYear(std::string& out, double year) {
+  if (std::fabs(year) < 1e7 && year == std::trunc(year) && year != 0) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<long>(year)).ptr);
+  } else {
+    out += yearText(year);
+  }
+}
+
+std::string recordName(std::string_view fileName, std::uint64_t record) {
+  return std::string(fileName) + " record " + std::to_string(record);
+}
+
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  if (n == 1) return "1 " + std::string(one);
+  return std::to_string(n) + " " + (many.empty() ? std::string(one) + "s" : std::string(many));
+}
+
+std::string noSuchFile(std::string_view fileName, const std::filesystem::path& books, std::string_view consequence) {
+  return std::string(fileName) + ": no such file in " + printable(books.string()) + ": " + std::string(consequence);
+}
+
+}  // namespace hb::commands

@@ -1,0 +1,48 @@
+// The words the commands say about the books, each worded once: the month
+// and the year of a record, its name, counts of things, and a record file
+// that is not there.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/month_name.h"
+
+namespace hb::commands {
+
+// Lines for standard error about what a command passed over.
+using Notes = std::vector<std::string>;
+
+inline constexpr int kMonths = 12;
+
+// 0 for January to 11 for December: a month field that holds a month word as
+// the program writes it, blank-filled; none for anything else.
+std::optional<int> monthIndex(const MonthName& month);
+
+// The month field for any output: the word, or its bytes without trailing
+// blanks, escaped where they cannot be shown.
+std::string monthText(const MonthName& month);
+void appendMonth(std::string& out, const MonthName& month);
+
+// The month's first three letters, "JAN".
+std::string_view monthAbbreviation(int index);
+
+// The year in the plain number form, without its blanks: "1995", "1995.5".
+std::string yearText(double year);
+void appendYear(std::string& out, double year);
+
+// "INCOME.REC record 7". A place in the file, which may lie past the
+// records the program reads.
+std::string recordName(std::string_view fileName, std::uint64_t record);
+
+// "1 record", "2 records"; many for a plural that is not one's with an s.
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many = {});
+
+// "INCOME.REC: no such file in DIR: " and what comes of it.
+std::string noSuchFile(std::string_view fileName, const std::filesystem::path& books, std::string_view consequence);
+
+}  // namespace hb::commands

@@ -1,0 +1,13 @@
+#include "records/copy_name.h"
+
+namespace hb {
+
+std::string datedCopyName(const RecordLayout& layout, const std::tm& at) {
+  const std::string_view file = layout.fileName;
+  const std::size_t dot = file.rfind('.');
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &at);
+  return std::string(file.substr(0, dot)) + stamp + std::string(file.substr(dot));
+}
+
+}  // namespace hb

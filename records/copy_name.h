@@ -1,0 +1,16 @@
+// The name of a copy of a record file kept beside it or in a directory of
+// copies: the file's name with the date and time it was taken.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "records/ledger_file.h"
+
+namespace hb {
+
+// INCOME.REC copied at 14:05:09 on 22 December 2026 is
+// INCOME-20261222-140509.REC.
+std::string datedCopyName(const RecordLayout& layout, const std::tm& at);
+
+}  // namespace hb

@@ -1,0 +1,115 @@
+#include "shell/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/arguments.h"
+#include "commands/command_table.h"
+#include "commands/escape.h"
+#include "console/exit_status.h"
+
+namespace hb {
+namespace {
+
+// The help's own lines are broken to fit an 80-column terminal.
+constexpr const char* kDescription =
+    "homebooks: household bookkeeping in two ledgers of months, income and expenses,\n"
+    "kept in the record files INCOME.REC and EXPENSE.REC. Without a command it is\n"
+    "the full-screen program; a command reads the books and ends. Only import\n"
+    "writes a record file, replacing a ledger; no other makes a missing one.";
+
+CLI::Validator soundModeWord() {
+  std::string words;
+  for (const SoundModeWord& w : kSoundModeWords) words += (words.empty() ? "" : ", ") + std::string(w.word);
+  return CLI::Validator(
+      [words](std::string& word) { return parseSoundMode(word) ? std::string() : word + " is not one of " + words; },
+      "", "");
+}
+
+// The books are the program's and every command's: --books is taken before
+// the command or after it.
+void addBooksOption(CLI::App& app, std::string& books) {
+  app.add_option("--books", books, "Where INCOME.REC and EXPENSE.REC are (default: .)")
+      ->type_name("DIR")
+      ->check(commands::existingDirectory());
+}
+
+// "HOMEBOOKS_SOUND must be auto, audio, bell or off", from the modes' words.
+std::string soundUsage() {
+  std::string usage = "HOMEBOOKS_SOUND must be ";
+  for (std::size_t i = 0; i < kSoundModeWords.size(); ++i) {
+    if (i > 0) usage += i + 1 < kSoundModeWords.size() ? ", " : " or ";
+    usage += kSoundModeWords[i].word;
+  }
+  return usage;
+}
+
+// --sound's mode, else HOMEBOOKS_SOUND's: unset or empty, that is auto; a
+// word that is none of the modes' is a usage error.
+std::optional<SoundMode> soundOf(const std::string& option) {
+  if (!option.empty()) return parseSoundMode(option);
+  const char* word = std::getenv("HOMEBOOKS_SOUND");
+  if (word == nullptr || *word == '\0') return SoundMode::Auto;
+  if (auto mode = parseSoundMode(word)) return mode;
+  std::fprintf(stderr, "homebooks: %s\n", soundUsage().c_str());
+  return std::nullopt;
+}
+
+int runCommand(commands::Command& command, const std::filesystem::path& books) {
+  commands::Output output(stdout, stderr);
+  try {
+    return command.run(books, output);
+  } catch (const std::exception& failure) {
+    output.note(failure.what());
+    return kServiceFailed;
+  }
+}
+
+}  // namespace
+
+CommandLineOutcome runCommandLine(int argc, char** argv) {
+  CLI::App app(kDescription, "homebooks");
+  app.footer(kExitStatusHelp);
+  app.set_version_flag("--version", "homebooks " HOMEBOOKS_VERSION);
+  app.require_subcommand(0, 1);
+  std::string books = ".";
+  std::string sound;
+  addBooksOption(app, books);
+  app.add_option("--sound", sound, "auto, audio, bell or off (else HOMEBOOKS_SOUND)")
+      ->type_name("MODE")
+      ->check(soundModeWord());
+  struct Defined {
+    CLI::App* app;
+    std::unique_ptr<commands::Command> command;
+  };
+  std::vector<Defined> defined;
+  for (const commands::CommandEntry& entry : commands::commandTable()) {
+    CLI::App* sub = app.add_subcommand(std::string(entry.name), std::string(entry.summary));
+    defined.push_back({sub, entry.make()});
+    defined.back().command->define(*sub);
+    addBooksOption(*sub, books);
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and the version are printed on standard output and end well.
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return {app.exit(e)};
+    // The message may quote what was typed: no control byte of it reaches the terminal.
+    std::cerr << "homebooks: " << commands::printable(e.what())
+              << "\nRun homebooks --help for the commands and their options.\n";
+    return {kUsageError};
+  }
+  for (Defined& d : defined)
+    if (d.app->parsed()) return {runCommand(*d.command, books)};
+  const std::optional<SoundMode> mode = soundOf(sound);
+  if (!mode) return {kUsageError};
+  return {std::nullopt, books, *mode};
+}
+
+}  // namespace hb
