@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/homebooks_session.h"
-#include "tests/fixture.h"
+#include "tests/support/homebooks_session.h"
+#include "tests/support/fixture.h"
 
 namespace hb::e2e {
 namespace {
@@ -37,6 +37,7 @@ TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryCompletionAndDocuments) 
                                        "./usr/share/applications/homebooks.desktop",
                                        "./usr/share/bash-completion/completions/homebooks",
                                        "./usr/share/doc/homebooks/README.md",
+                                       "./usr/share/doc/homebooks/doc/screenshots/main-menu.svg",
                                        "./usr/share/doc/homebooks/copyright"};
   for (const char* screen : test::kScreenNames) expected.push_back(std::string("./usr/share/homebooks/screens/") + screen);
   for (const std::string& file : expected) EXPECT_NE(contents.find(" " + file + "\n"), std::string::npos) << file;
