@@ -12,8 +12,8 @@
 #include "records/copy_name.h"
 #include "records/ledger_history.h"
 #include "records/rollback_journal.h"
-#include "tests/commands/program_run.h"
-#include "tests/fixture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/fixture.h"
 #include "tests/support/table_test.h"
 
 namespace hb::test {

@@ -8,7 +8,7 @@
 #include "records/ledger_layouts.h"
 #include "tests/fault/driver_process.h"
 #include "tests/fault/scripts.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace hb {

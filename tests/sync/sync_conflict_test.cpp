@@ -13,8 +13,8 @@
 #include <iostream>
 
 #include "records/ledger_layouts.h"
-#include "tests/commands/program_run.h"
-#include "tests/fixture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/fixture.h"
 #include "tests/sync/sync_pair.h"
 
 namespace hb::test {
