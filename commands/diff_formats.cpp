@@ -1,6 +1,7 @@
 #include "commands/diff_formats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "commands/csv_write.h"

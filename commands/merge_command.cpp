@@ -1,7 +1,7 @@
-// homebooks merge OTHER [--dry-run] [--prefer mine|theirs]: takes into this
-// books every month that only OTHER has, and settles the months both have
-// with different amounts as --prefer says; without it such a conflict
-// stops the merge before anything is written.
+// homebooks merge [income|expense] OTHER [--dry-run] [--prefer mine|theirs]:
+// takes into this books every month that only OTHER has, and settles the
+// months both have with different amounts as --prefer says; without it
+// such a conflict stops the merge before anything is written.
 #include <map>
 #include <optional>
 
@@ -72,7 +72,10 @@ class Merge : public Command {
         "without --prefer nothing is written and the exit status is 1. Each ledger it\n"
         "changes is written as import writes it, the old file kept beside it. A merged\n"
         "conflict copy is moved into history/, so that it is never merged twice.");
-    command.add_option("OTHER", other_, "The other books: a directory or a record file")->type_name("")->required();
+    command.add_option("[LEDGER] OTHER", words_, "income or expense, then the other books")
+        ->type_name("")
+        ->required()
+        ->expected(1, 2);
     command.add_flag("--dry-run", dryRun_, "Say what would be done, and write nothing");
     command.add_option("--prefer", prefer_, "mine or theirs: which side a conflict takes")
         ->type_name("SIDE")
@@ -81,7 +84,10 @@ class Merge : public Command {
 
   int run(const std::filesystem::path& books, Output& output) override {
     const Prefer prefer = prefer_.empty() ? Prefer::Neither : kPreferences.at(prefer_);
-    const std::optional<std::vector<OtherLedger>> others = readOther(other_, nullptr, output);
+    const std::optional<LedgerAndOther> asked = ledgerAndOther(words_, output);
+    if (!asked) return kUsageError;
+    other_ = asked->other;
+    const std::optional<std::vector<OtherLedger>> others = readOther(other_, asked->ledger, output);
     if (!others) return kUsageError;
     std::vector<std::unique_ptr<LedgerMerge>> merges;
     std::string summary;
@@ -136,6 +142,7 @@ class Merge : public Command {
            std::filesystem::equivalent(dir, books, error);
   }
 
+  std::vector<std::string> words_;
   std::filesystem::path other_;
   std::string prefer_;
   bool dryRun_ = false;

@@ -147,6 +147,8 @@ TEST_F(TwoBooks, DiffOfTheSameBooksIsExitZeroAndALoneFileNeedsItsLedgerWhenNothi
   const ProgramRun told = run({"diff", "income", there("laptop.rec").string()});
   EXPECT_EQ(told.status, 1);
   EXPECT_NE(told.out.find("recorded twice in"), std::string::npos);
+  EXPECT_EQ(run({"merge", there("laptop.rec").string()}).status, 64);
+  EXPECT_EQ(run({"merge", "expense", there("laptop.rec").string(), "--dry-run"}).status, 0);
 }
 
 TEST_F(TwoBooks, MergeTakesTheMonthsOnlyThereIntoTheFirstFreeSlotKeepingTheOldFile) {
