@@ -53,7 +53,7 @@ std::string conflictCopiesNote(const std::filesystem::path& books) {
   std::string names;
   for (const auto& copy : copies) names += (names.empty() ? "" : ", ") + printable(copy.filename().string());
   return counted(copies.size(), "conflict copy", "conflict copies") + " of a sync engine beside the books (" + names +
-         "): homebooks merge takes its months, homebooks check says more";
+         "): homebooks merge takes " + (copies.size() == 1 ? "its" : "their") + " months, homebooks check says more";
 }
 
 }  // namespace hb::commands
