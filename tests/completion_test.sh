@@ -18,7 +18,7 @@ mkdir "$work/here" "$work/here/old-books"
 touch "$work/here/june.csv"
 
 # line typed (the cursor at its end) | what is offered, sorted
-cases='homebooks |backup check export import report
+cases='homebooks |backup check diff export history import merge report restore
 homebooks --|--books --help --sound --version
 homebooks --sound |audio auto bell off
 homebooks --sound=b|bell
@@ -40,7 +40,11 @@ homebooks import income june.csv |
 homebooks check |
 homebooks check --|--books --help
 homebooks backup |old-books
-homebooks backup --books=o|old-books'
+homebooks backup --books=o|old-books
+homebooks diff --format |csv json text
+homebooks merge --prefer |mine theirs
+homebooks merge |june.csv old-books
+homebooks restore --|--books --help'
 
 cd "$work/here"
 XDG_DATA_DIRS="$work/usr/share" bash --norc --noprofile -s "$bash_completion" "$program" "$cases" <<'SCRIPT'
