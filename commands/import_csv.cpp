@@ -14,6 +14,7 @@
 #include "commands/csv_write.h"
 #include "commands/escape.h"
 #include "commands/money.h"
+#include "commands/record_verdict.h"
 #include "commands/wording.h"
 #include "console/number_text.h"
 #include "console/posix.h"
@@ -74,15 +75,6 @@ bool allEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); });
 }
 
-// Texts here are appended piece by piece, which GCC's optimiser does not
-// mistake for an overlapping copy.
-std::string inQuotes(std::string_view cell) {
-  std::string out = "\"";
-  appendPrintable(out, cell);
-  out += '"';
-  return out;
-}
-
 // A value the screens could have stored: a finite single, widened.
 std::optional<float> asSingle(double value) {
   if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
@@ -91,10 +83,24 @@ std::optional<float> asSingle(double value) {
   return single;
 }
 
-std::string exportedYear(double year) {
+// Whether a cell holds the text the export wrote for a stored value.
+bool isExportedAmount(std::string_view cell, double stored) { return cell == amountText(stored); }
+
+bool isExportedYear(std::string_view cell, double stored) {
   std::string text;
-  appendYear(text, year);
-  return text;
+  appendYear(text, stored);
+  return cell == text;
+}
+
+bool isExportedMonth(std::string_view cell, const MonthName& month) { return cell == monthText(month); }
+
+// What a single holds of a typed value, when it is not what was typed: its
+// cents as the screens show them differ, or for a value that has none, its
+// digits.
+bool isInexact(double typed, float single) {
+  const auto typedCents = centsOf(typed), singleCents = centsOf(single);
+  if (typedCents && singleCents) return typedCents != singleCents;
+  return typed != static_cast<double>(single);
 }
 
 // One data row read against the record it was exported from, if any.
@@ -119,10 +125,10 @@ class RowReader {
   }
 
   ImportedMonth month() {
-    ImportedMonth m{row_.line, stored_, MonthEntry{}, std::nullopt};
+    ImportedMonth m{row_.line, stored_, MonthEntry{}, std::nullopt, {}};
     m.entry.year = year();
     m.entry.month = monthName();
-    for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) m.entry.amounts.push_back(amount(k));
+    for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) m.entry.amounts.push_back(amount(k, m.inexact));
     m.entry.total = monthTotal(ledger_.kind.layout, m.entry.amounts);
     if (!std::isfinite(m.entry.total)) faults_.push_back("its amounts add up to more than a total can hold");
     const std::string& given = row_.fields.back();
@@ -138,38 +144,53 @@ class RowReader {
     return ledger_.snapshot.record(*stored_);
   }
 
-  // The stored value, when the cell holds the text the export wrote for it.
-  std::optional<float> kept(std::string_view cell, double value, const std::string& exported) const {
-    return cell == exported ? asSingle(value) : std::nullopt;
-  }
-
   float year() {
     const std::string& cell = row_.fields[kYearColumn];
-    if (auto r = stored())
-      if (auto year = kept(cell, r->year(), exportedYear(r->year()))) return *year;
-    const auto typed = parseTypedNumber(cell);
-    if (!typed) faults_.push_back("year " + inQuotes(cell) + " is not a number");
-    else if (*typed == 0) faults_.push_back(trimmed(cell).empty() ? "no year" : "year 0 is a free slot, not a year");
-    return typed.value_or(0);
+    double year = 0;
+    if (auto r = stored(); r && isExportedYear(cell, r->year()) && asSingle(r->year())) {
+      year = r->year();
+    } else if (const auto typed = parseTypedDecimal(cell); !typed) {
+      faults_.push_back("year " + inQuotes(cell) + " is not a number");
+      return 0;
+    } else if (*typed == 0) {
+      faults_.push_back(trimmed(cell).empty() ? "no year" : "year 0 is a free slot, not a year");
+      return 0;
+    } else {
+      year = *typed;
+    }
+    // Every year it passes a single holds exactly.
+    if (const std::string_view fault = yearFault(year); !fault.empty()) {
+      faults_.push_back("year " + inQuotes(cell) + " " + std::string(fault));
+      return 0;
+    }
+    return static_cast<float>(year);
   }
 
   MonthName monthName() {
     const std::string& cell = row_.fields[kMonthColumn];
-    if (auto r = stored(); r && cell == monthText(r->month())) return r->month();
+    if (auto r = stored(); r && isExportedMonth(cell, r->month())) return r->month();
     if (auto word = MonthName::fromWord(upperCase(trimmed(cell)))) return *word;
     faults_.push_back(trimmed(cell).empty() ? std::string("no month")
                                             : "month " + inQuotes(cell) + " is no month word, JANUARY to DECEMBER");
     return MonthName::stored("");
   }
 
-  // As an amount field reads it: empty is 0.
-  float amount(std::size_t k) {
+  // As an amount field reads it: empty is 0. A cell left as exported keeps
+  // the stored value; a typed one that a single cannot hold as typed is
+  // named in inexact.
+  float amount(std::size_t k, std::vector<std::string>& inexact) {
     const std::string& cell = row_.fields[kFirstAmountColumn + k];
-    if (auto r = stored())
-      if (auto amount = kept(cell, r->amount(k), amountText(r->amount(k)))) return *amount;
+    if (auto r = stored(); r && isExportedAmount(cell, r->amount(k)))
+      if (auto amount = asSingle(r->amount(k))) return *amount;
     const auto typed = parseTypedNumber(cell);
-    if (!typed) faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is not a number");
-    return typed.value_or(0);
+    const std::string category(ledger_.kind.categories[k]);
+    if (!typed) {
+      faults_.push_back(category + " " + inQuotes(cell) + " is not a number");
+      return 0;
+    }
+    if (const auto decimal = parseTypedDecimal(cell); decimal && isInexact(*decimal, *typed))
+      inexact.push_back(category + " " + inQuotes(cell) + " is stored as " + amountText(*typed));
+    return *typed;
   }
 
   // The same cents as the total worked out; an empty total is replaced.
@@ -242,7 +263,7 @@ class ImportReader {
     else if (out_.origin)
       out_.bad.push_back({row.line, "a second row that names the file the CSV was made from"});
     else if (origin->fileName != ledger_.fileName())
-      out_.bad.push_back({row.line, "made from " + printable(origin->fileName) + ", not " +
+      out_.bad.push_back({row.line, "made from " + inQuotes(origin->fileName) + ", not " +
                                         std::string(ledger_.fileName())});
     else
       out_.origin = origin;

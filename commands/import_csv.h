@@ -26,6 +26,9 @@ struct ImportedMonth {
   // The total column as the CSV gives it, when it is not the total worked
   // out (an empty one too).
   std::optional<std::string> replacedTotal;
+  // The values typed that a single cannot hold as typed, each said as
+  // "Salary/wages \"16777217\" is stored as 16777216.00".
+  std::vector<std::string> inexact;
 };
 
 struct BadRow {

@@ -114,6 +114,18 @@ TEST(ImportCsv, EachRowIsTakenAsTheScreensTakeItOrTheCsvIsRefusedWhole) {
           {kHeader + ",twenty,MAY,1,2,3,6\r\n", refused({"line 2: year \"twenty\" is not a number"})},
           {kHeader + ",0,MAY,1,2,3,6\r\n,,MAY,1,2,3,6\r\n",
            refused({"line 2: year 0 is a free slot, not a year", "line 3: no year"})},
+          // A year is a whole number from 1 to 9999, as in a record; one of
+          // more digits than a single holds is not taken as its nearest.
+          {kHeader + ",99999999,MAY,1,2,3,6\r\n,2026.5,MAY,1,2,3,6\r\n,-5,MAY,1,2,3,6\r\n",
+           refused({"line 2: year \"99999999\" is not a year from 1 to 9999",
+                    "line 3: year \"2026.5\" is not a whole number",
+                    "line 4: year \"-5\" is not a year from 1 to 9999"})},
+          // A cell of any length is quoted by its first 40 characters or
+          // so, an escape never cut in two.
+          {kHeader + "," + std::string(100000, '7') + "x,MAY,1,2,3,6\r\n",
+           refused({"line 2: year \"" + std::string(40, '7') + "...\" is not a number"})},
+          {kHeader + ",2026,\x01" + std::string(100, 'A') + ",1,2,3,6\r\n",
+           refused({"line 2: month \"\\x01" + std::string(36, 'A') + "...\" is no month word, JANUARY to DECEMBER"})},
           {kHeader + ",2026,JUNY,1,2,3,6\r\n",
            refused({"line 2: month \"JUNY\" is no month word, JANUARY to DECEMBER"})},
           // Quoted, a comma is part of its field, which is no number.
@@ -137,6 +149,28 @@ TEST(ImportCsv, EachRowIsTakenAsTheScreensTakeItOrTheCsvIsRefusedWhole) {
           {"", refused({"line 1: no header: the file is empty"})},
       },
       importCsv);
+}
+
+// What the summary says of typed values: every one that a single does not
+// hold as the screens would show it typed, and a long total cut short.
+TEST(ImportCsv, TheSummaryNamesEveryValueASingleCannotHoldAsTyped) {
+  TempDir dir;
+  writeText(dir.path() / "in.csv", kHeader +
+                                       ",2026,MAY,16777217,1234567.89,0.1,\r\n"
+                                       ",2026,JUNE,0.125,1e20,12.345," + std::string(60, '9') + "\r\n"
+                                       ",2026,JULY,100.10,-0.005,16777216,16777316\r\n");
+  const ProgramRun r = runHomebooks({"import", "income", "in.csv"}, {.directory = dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::size_t first = r.out.find("in.csv line");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(first, r.out.find("INCOME.REC: 3 months") - first),
+            "in.csv line 2: Salary/wages \"16777217\" is stored as 16777216.00\n"
+            "in.csv line 2: Other income \"1234567.89\" is stored as 1234567.88\n"
+            "in.csv line 2: no total: the sum of its amounts, 18011784.00, is taken\n"
+            "in.csv line 3: Other income \"1e20\" is stored as 100000002004087734272.00\n"
+            "in.csv line 3: total \"" + std::string(40, '9') + "...\" is replaced by the sum of its amounts, "
+            "100000002004087734272.00\n"
+            "in.csv line 4: Other income \"-0.005\" is stored as 0.00\n");
 }
 
 TEST(ImportCsv, AnotherLedgersCsvIsRefusedWithTheCommandItNeeds) {
