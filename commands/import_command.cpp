@@ -52,6 +52,13 @@ class Import : public Command {
       output.note(noSuchFile(file, books, "the import makes it"));
     if (!imported.origin)
       output.note(csvName + " names no file it was made from: whether " + file + " has changed since is not checked");
+    // A CSV that would change nothing is no change whatever its record
+    // column and origin say: the same CSV imported twice, for one.
+    const std::vector<MonthEntry> months = entriesOf(imported);
+    if (replacement.holds(months)) {
+      output.write(file + " holds these months already: nothing was written\n");
+      return kDone;
+    }
     const std::string summary = importSummary(ledger, imported, csvName);
     const Origin now = originOf(ledger.snapshot);
     if (imported.origin && *imported.origin != now && !force_) {
@@ -60,11 +67,6 @@ class Import : public Command {
                   std::to_string(imported.origin->length) + " bytes then, " + std::to_string(now.length) +
                   " now); nothing was imported: export it again, or import it anyway with --force");
       return kFoundSomething;
-    }
-    const std::vector<MonthEntry> months = entriesOf(imported);
-    if (replacement.holds(months)) {
-      output.write(summary + file + " holds these months already: nothing was written\n");
-      return kDone;
     }
     if (dryRun_) {
       output.write(summary + "a dry run: nothing was written\n");

@@ -291,16 +291,15 @@ TEST_F(Books, AYearAndADuplicateMonthAreMendedWithADryRunFirstAndABackupKept) {
   EXPECT_EQ(readBytes(file(w.backup.c_str())), before);
   EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "income.csv"}));
 
-  // The same CSV again: the ledger is no longer the one it was made from.
+  // The same CSV again: its record column and its origin are of the ledger
+  // before, but it changes nothing, and that is no refusal.
   const Bytes imported = readBytes(file("INCOME.REC"));
   const ProgramRun again = run({"import", "income", "income.csv"});
-  EXPECT_EQ(again.status, 1);
-  EXPECT_TRUE(again.err.ends_with("homebooks: INCOME.REC has changed since income.csv was exported from it (399 bytes "
-                                  "then, 285 now); nothing was imported: export it again, or import it anyway with "
-                                  "--force\n"))
-      << again.err;
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out, "INCOME.REC holds these months already: nothing was written\n");
   EXPECT_EQ(readBytes(file("INCOME.REC")), imported);
-  EXPECT_EQ(run({"import", "income", "income.csv", "--force", "--dry-run"}).status, 0);
+  EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "income.csv"}));
 }
 
 // A save holds the lock while its record is half written; the import
