@@ -83,16 +83,38 @@ std::optional<float> asSingle(double value) {
   return single;
 }
 
-// Whether a cell holds the text the export wrote for a stored value.
-bool isExportedAmount(std::string_view cell, double stored) { return cell == amountText(stored); }
-
-bool isExportedYear(std::string_view cell, double stored) {
-  std::string text;
-  appendYear(text, stored);
-  return cell == text;
+// Whether a cell holds the text the export wrote for a stored value, told
+// from the value the cell gives, without writing the text again.
+bool isExportedAmount(std::string_view cell, double stored) {
+  if (const std::optional<Cents> cents = centsOf(stored)) return moneyCents(cell) == cents;
+  return cell == amountText(stored);
 }
 
-bool isExportedMonth(std::string_view cell, const MonthName& month) { return cell == monthText(month); }
+// A whole year of up to seven digits is written in its digits, as the plain
+// number form shows it.
+bool isExportedYear(std::string_view cell, double stored) {
+  if (stored != std::trunc(stored) || std::fabs(stored) >= 1e7) {
+    std::string text;
+    appendYear(text, stored);
+    return cell == text;
+  }
+  const bool negative = cell.starts_with('-');
+  const std::string_view digits = negative ? cell.substr(1) : cell;
+  if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front())) ||
+      (digits.front() == '0' && digits.size() > 1))
+    return false;
+  int year = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), year);
+  return error == std::errc() && end == digits.data() + digits.size() && (negative ? -year : year) == stored &&
+         !(negative && year == 0);
+}
+
+bool isExportedMonth(std::string_view cell, const MonthName& month) {
+  const std::string_view word = month.word();
+  const bool plain =
+      std::all_of(word.begin(), word.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+  return plain ? cell == word : cell == monthText(month);
+}
 
 // What a single holds of a typed value, when it is not what was typed: its
 // cents as the screens show them differ, or for a value that has none, its
@@ -132,7 +154,8 @@ class RowReader {
     m.entry.total = monthTotal(ledger_.kind.layout, m.entry.amounts);
     if (!std::isfinite(m.entry.total)) faults_.push_back("its amounts add up to more than a total can hold");
     const std::string& given = row_.fields.back();
-    if (!agreesWith(given, m.entry.total)) m.replacedTotal = given;
+    if (auto total = keptTotal(given, m.entry.total)) m.entry.total = *total;
+    else if (!agreesWith(given, m.entry.total)) m.replacedTotal = given;
     return m;
   }
 
@@ -191,6 +214,17 @@ class RowReader {
     if (const auto decimal = parseTypedDecimal(cell); decimal && isInexact(*decimal, *typed))
       inexact.push_back(category + " " + inQuotes(cell) + " is stored as " + amountText(*typed));
     return *typed;
+  }
+
+  // The stored total, when its cell is as exported and it has the cents of
+  // the total worked out: a total another program added up in another
+  // order comes back as it was, as its amounts do.
+  std::optional<float> keptTotal(std::string_view given, float workedOut) const {
+    const auto r = stored();
+    if (!r || !isExportedAmount(given, r->total())) return std::nullopt;
+    const auto total = asSingle(r->total());
+    if (!total || !centsOf(*total) || centsOf(*total) != centsOf(workedOut)) return std::nullopt;
+    return total;
   }
 
   // The same cents as the total worked out; an empty total is replaced.

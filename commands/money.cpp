@@ -51,6 +51,22 @@ void appendMoney(std::string& out, Cents cents, bool grouped) {
   out.append(decimals, sizeof decimals);
 }
 
+std::optional<Cents> moneyCents(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  const std::size_t point = text.size() - 3;
+  if (text.size() < 4 || text[point] != '.' || (text[0] == '0' && point > 1)) return std::nullopt;
+  std::uint64_t whole = 0;
+  const char* wholeEnd = text.data() + point;
+  if (auto [end, error] = std::from_chars(text.data(), wholeEnd, whole); error != std::errc() || end != wholeEnd)
+    return std::nullopt;
+  const char tens = text[point + 1], ones = text[point + 2];
+  if (tens < '0' || tens > '9' || ones < '0' || ones > '9' || whole >= kLargestAmount) return std::nullopt;
+  const auto cents = static_cast<Cents>(whole * 100 + static_cast<std::uint64_t>((tens - '0') * 10 + (ones - '0')));
+  if (negative && cents == 0) return std::nullopt;
+  return negative ? -cents : cents;
+}
+
 std::string moneyText(Cents cents, bool grouped) {
   std::string out;
   appendMoney(out, cents, grouped);

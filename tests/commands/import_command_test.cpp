@@ -376,6 +376,25 @@ TEST(Import, MakesAMissingLedgerFromMonthsKeptElsewhere) {
   EXPECT_EQ(readBytes(dir.path() / "INCOME.REC"), recordFileBytes(kIncomeLayout, {{2024, "JANUARY", {2000, 0, 1.5}, 2001.5}}));
 }
 
+// Another program that keeps these books may add a month's amounts up in
+// another order: an unchanged export of its file comes back as it is.
+TEST(Import, AnUnchangedExportKeepsATotalAddedUpInAnotherOrder) {
+  const std::vector<float> amounts = {1234.56f, 0.07f, 89.99f, 1000.5f, 0.33f, 17.17f, 3.01f, 250.5f, 0.11f,
+                                      99.95f,   7.77f, 1.01f,  33.3f, 0.09f, 5.55f,  12.12f, 0.03f};
+  float inOrder = 0;
+  for (float a : amounts) inOrder += a;
+  ASSERT_NE(inOrder, monthTotal(kExpenseLayout, amounts)) << "the fixture needs another sum order";
+  TempDir dir;
+  const Bytes file = recordFileBytes(kExpenseLayout, {{2026, "MAY", {amounts.begin(), amounts.end()}, inOrder}});
+  writeBytes(dir.path() / "EXPENSE.REC", file);
+  writeText(dir.path() / "expense.csv", runHomebooks({"export", "expense"}, {.directory = dir.path()}).out);
+  const ProgramRun r = runHomebooks({"import", "expense", "expense.csv"}, {.directory = dir.path()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "EXPENSE.REC holds these months already: nothing was written\n");
+  EXPECT_EQ(readBytes(dir.path() / "EXPENSE.REC"), file);
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"EXPENSE.REC", "expense.csv"}));
+}
+
 // Record n is month n from January 1900, with amounts of three decimals,
 // which the CSV shows with two: every cell left as exported keeps its value.
 std::vector<StoredMonth> fullLedger(const RecordLayout& layout) {
