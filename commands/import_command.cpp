@@ -1,5 +1,6 @@
-// homebooks import LEDGER FILE [--dry-run] [--force]: replaces a ledger with
-// the months of a CSV as export LEDGER writes it, saying what changes.
+// homebooks import LEDGER FILE [--sort] [--dry-run] [--force]: replaces a
+// ledger with the months of a CSV as export LEDGER writes it, saying what
+// changes.
 #include "commands/arguments.h"
 #include "commands/command.h"
 #include "commands/escape.h"
@@ -31,6 +32,7 @@ class Import : public Command {
         "FILE is refused.");
     command.add_option("LEDGER", ledger_, "income or expense")->type_name("")->required()->check(ledgerName(""));
     command.add_option("FILE", csv_, "The CSV")->type_name("")->required()->check(existingFile());
+    command.add_flag("--sort", sort_, "The months in calendar order, not in record order");
     command.add_flag("--dry-run", dryRun_, "Say what would change, and write nothing");
     command.add_flag("--force", force_, "Even if the ledger has changed since the export");
   }
@@ -44,8 +46,9 @@ class Import : public Command {
     LedgerReplacement replacement(books, kind.layout);
     const Ledger ledger{kind, replacement.ledger()};
     refuseTorn(ledger);
-    const ImportedLedger imported = readImport(text, ledger);
+    ImportedLedger imported = readImport(text, ledger);
     if (!imported.bad.empty()) return refuseRows(imported, csvName, output);
+    if (sort_) sortByCalendar(imported);
 
     const std::string file = std::string(ledger.fileName());
     if (ledger.snapshot.missing())
@@ -81,6 +84,7 @@ class Import : public Command {
  private:
   std::string ledger_;
   std::string csv_;
+  bool sort_ = false;
   bool dryRun_ = false;
   bool force_ = false;
 };

@@ -360,6 +360,12 @@ std::string readImportFile(const std::filesystem::path& path) {
 
 ImportedLedger readImport(std::string_view csv, const Ledger& ledger) { return ImportReader(ledger).read(csv); }
 
+void sortByCalendar(ImportedLedger& imported) {
+  auto key = [](const ImportedMonth& m) { return std::pair(m.entry.year, monthIndex(m.entry.month).value_or(kMonths)); };
+  std::stable_sort(imported.months.begin(), imported.months.end(),
+                   [&](const ImportedMonth& a, const ImportedMonth& b) { return key(a) < key(b); });
+}
+
 std::vector<MonthEntry> entriesOf(const ImportedLedger& imported) {
   std::vector<MonthEntry> entries;
   entries.reserve(imported.months.size());

@@ -52,6 +52,11 @@ std::string readImportFile(const std::filesystem::path& path);
 // back as they were.
 ImportedLedger readImport(std::string_view csv, const Ledger& ledger);
 
+// Puts the months in calendar order, by year and then month, a year's
+// months of no month word last; months of the same year and month keep the
+// order they had.
+void sortByCalendar(ImportedLedger& imported);
+
 // The months of the new ledger, in its order, for records/ to write.
 std::vector<MonthEntry> entriesOf(const ImportedLedger& imported);
 

@@ -302,6 +302,32 @@ TEST_F(Books, AYearAndADuplicateMonthAreMendedWithADryRunFirstAndABackupKept) {
   EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "income.csv"}));
 }
 
+// A year mended puts a month out of its place; --sort puts the months in
+// calendar order, said as records that move, and without it they keep the
+// order of the record column.
+TEST_F(Books, SortPutsTheMonthsInCalendarOrder) {
+  std::string csv = run({"export", "income"}).out;
+  csv.replace(csv.find("7,26,APRIL"), 10, "7,2025,APRIL");
+  writeText(file("income.csv"), csv);
+  const std::string mended = "INCOME.REC record 7, APRIL 26: year 26 becomes 2025\n";
+  const ProgramRun asListed = run({"import", "income", "income.csv", "--dry-run"});
+  EXPECT_EQ(asListed.out, mended + "INCOME.REC records 6 to 7 become records 5 to 6\n"
+                          "INCOME.REC: 6 months from income.csv in place of 6: 0 added, 0 removed, 1 changed, 0 totals replaced\n"
+                          "a dry run: nothing was written\n");
+
+  const ProgramRun sorted = run({"import", "income", "income.csv", "--sort"});
+  EXPECT_EQ(sorted.status, 0) << sorted.err;
+  EXPECT_EQ(splitWritten(sorted, dir_.path()).summary,
+            mended +
+                "INCOME.REC record 7 becomes record 1\n"
+                "INCOME.REC records 1 to 4 become records 2 to 5\n"
+                "INCOME.REC: 6 months from income.csv in place of 6: 0 added, 0 removed, 1 changed, 0 totals replaced\n");
+  std::vector<StoredMonth> inOrder = {kFixtureIncome[6], kFixtureIncome[0], kFixtureIncome[1],
+                                      kFixtureIncome[2], kFixtureIncome[3], kFixtureIncome[5]};
+  inOrder[0].year = 2025;
+  EXPECT_EQ(readBytes(file("INCOME.REC")), recordFileBytes(kIncomeLayout, inOrder));
+}
+
 // A save holds the lock while its record is half written; the import
 // waits for it, and then finds a ledger its CSV was not made from.
 TEST_F(Books, AnImportWaitsForASaveInProgressAndRefusesTheCsvThatMissesItsMonth) {
