@@ -18,7 +18,7 @@ mkdir "$work/here" "$work/here/old-books"
 touch "$work/here/june.csv"
 
 # line typed (the cursor at its end) | what is offered, sorted
-cases='homebooks |backup check export import report
+cases='homebooks |backup check export help import report
 homebooks --|--books --help --sound --version
 homebooks --sound |audio auto bell off
 homebooks --sound=b|bell
@@ -33,14 +33,19 @@ homebooks export |expense income
 homebooks export --format j|journal json
 homebooks export --format=jo|journal
 homebooks export --books old-books i|income
-homebooks import --|--books --dry-run --force --help
+homebooks import --|--books --dry-run --force --help --sort
+homebooks import --s|--sort
 homebooks import --dry-run e|expense
 homebooks import income |june.csv old-books
 homebooks import income june.csv |
 homebooks check |
 homebooks check --|--books --help
 homebooks backup |old-books
-homebooks backup --books=o|old-books'
+homebooks backup --books=o|old-books
+homebooks help |backup check export help import report
+homebooks help i|import
+homebooks help import |
+homebooks help --|--help'
 
 cd "$work/here"
 XDG_DATA_DIRS="$work/usr/share" bash --norc --noprofile -s "$bash_completion" "$program" "$cases" <<'SCRIPT'
