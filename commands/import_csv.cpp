@@ -85,9 +85,15 @@ std::optional<float> asSingle(double value) {
 
 // Whether a cell holds the text the export wrote for a stored value, told
 // from the value the cell gives, without writing the text again.
+// The stored value times 100 is rounded as centsOf rounds it: where it lies
+// clear of a half cent from the cell's cents, the distance alone tells.
 bool isExportedAmount(std::string_view cell, double stored) {
-  if (const std::optional<Cents> cents = centsOf(stored)) return moneyCents(cell) == cents;
-  return cell == amountText(stored);
+  const std::optional<Cents> cents = moneyCents(cell);
+  if (!cents) return !centsOf(stored) && cell == amountText(stored);
+  const double off = std::fabs(stored * 100 - static_cast<double>(*cents));
+  if (off < 0.49) return true;
+  if (!(off <= 0.51)) return false;
+  return centsOf(stored) == cents;
 }
 
 // A whole year of up to seven digits is written in its digits, as the plain
@@ -150,6 +156,7 @@ class RowReader {
     ImportedMonth m{row_.line, stored_, MonthEntry{}, std::nullopt, {}};
     m.entry.year = year();
     m.entry.month = monthName();
+    m.entry.amounts.reserve(ledger_.kind.categories.size());
     for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) m.entry.amounts.push_back(amount(k, m.inexact));
     m.entry.total = monthTotal(ledger_.kind.layout, m.entry.amounts);
     if (!std::isfinite(m.entry.total)) faults_.push_back("its amounts add up to more than a total can hold");
@@ -223,7 +230,9 @@ class RowReader {
     const auto r = stored();
     if (!r || !isExportedAmount(given, r->total())) return std::nullopt;
     const auto total = asSingle(r->total());
-    if (!total || !centsOf(*total) || centsOf(*total) != centsOf(workedOut)) return std::nullopt;
+    if (!total) return std::nullopt;
+    const std::optional<Cents> cents = centsOf(*total);
+    if (!cents || cents != centsOf(workedOut)) return std::nullopt;
     return total;
   }
 

@@ -51,18 +51,21 @@ void appendMoney(std::string& out, Cents cents, bool grouped) {
   out.append(decimals, sizeof decimals);
 }
 
+// Digit by digit: every cell of an import that was left as exported comes
+// through here.
 std::optional<Cents> moneyCents(std::string_view text) {
-  const bool negative = text.starts_with('-');
+  const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
-  const std::size_t point = text.size() - 3;
-  if (text.size() < 4 || text[point] != '.' || (text[0] == '0' && point > 1)) return std::nullopt;
-  std::uint64_t whole = 0;
-  const char* wholeEnd = text.data() + point;
-  if (auto [end, error] = std::from_chars(text.data(), wholeEnd, whole); error != std::errc() || end != wholeEnd)
-    return std::nullopt;
-  const char tens = text[point + 1], ones = text[point + 2];
-  if (tens < '0' || tens > '9' || ones < '0' || ones > '9' || whole >= kLargestAmount) return std::nullopt;
-  const auto cents = static_cast<Cents>(whole * 100 + static_cast<std::uint64_t>((tens - '0') * 10 + (ones - '0')));
+  // At most eleven digits before the point: less than kLargestAmount.
+  if (text.size() < 4 || text.size() > 14 || text[text.size() - 3] != '.') return std::nullopt;
+  if (text[0] == '0' && text.size() > 4) return std::nullopt;
+  Cents cents = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == text.size() - 3) continue;
+    const auto digit = static_cast<unsigned>(text[i] - '0');
+    if (digit > 9) return std::nullopt;
+    cents = cents * 10 + static_cast<Cents>(digit);
+  }
   if (negative && cents == 0) return std::nullopt;
   return negative ? -cents : cents;
 }
