@@ -84,9 +84,9 @@ std::optional<float> asSingle(double value) {
 }
 
 // Whether a cell holds the text the export wrote for a stored value, told
-// from the value the cell gives, without writing the text again.
-// The stored value times 100 is rounded as centsOf rounds it: where it lies
-// clear of a half cent from the cell's cents, the distance alone tells.
+// from the value the cell gives, without writing the text again. For an
+// amount: its value times 100 is rounded as centsOf rounds it, so where it
+// lies clear of a half cent from the cell's cents, the distance alone tells.
 bool isExportedAmount(std::string_view cell, double stored) {
   const std::optional<Cents> cents = moneyCents(cell);
   if (!cents) return !centsOf(stored) && cell == amountText(stored);
