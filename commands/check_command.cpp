@@ -1,6 +1,7 @@
 // homebooks check: what is wrong or suspicious in the record files, one
 // line each; exit status 1 when anything is found.
 #include "commands/check.h"
+#include "commands/check_sync.h"
 #include "commands/command.h"
 #include "commands/record_verdict.h"
 #include "console/exit_status.h"
@@ -24,6 +25,9 @@ class Check : public Command {
     std::vector<std::vector<Finding>> findings = {checkLedger(income, latestYear), checkLedger(expense, latestYear)};
     checkLeftovers(books, income, findings[0]);
     checkLeftovers(books, expense, findings[1]);
+    checkConflictCopies(books, income, findings[0]);
+    checkConflictCopies(books, expense, findings[1]);
+    checkSyncIgnores(books, findings[1]);
     output.notes(notes);
     output.write(findingsText({&income, &expense}, findings));
     return findings[0].empty() && findings[1].empty() ? kDone : kFoundSomething;

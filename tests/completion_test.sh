@@ -18,7 +18,7 @@ mkdir "$work/here" "$work/here/old-books"
 touch "$work/here/june.csv"
 
 # line typed (the cursor at its end) | what is offered, sorted
-cases='homebooks |backup check export help import report
+cases='homebooks |backup check diff export help history import merge report restore
 homebooks --|--books --help --sound --version
 homebooks --sound |audio auto bell off
 homebooks --sound=b|bell
@@ -42,7 +42,11 @@ homebooks check |
 homebooks check --|--books --help
 homebooks backup |old-books
 homebooks backup --books=o|old-books
-homebooks help |backup check export help import report
+homebooks diff --format |csv json text
+homebooks merge --prefer |mine theirs
+homebooks merge |june.csv old-books
+homebooks restore --|--books --help
+homebooks help |backup check diff export help history import merge report restore
 homebooks help i|import
 homebooks help import |
 homebooks help --|--help'

@@ -289,7 +289,10 @@ TEST_F(Books, AYearAndADuplicateMonthAreMendedWithADryRunFirstAndABackupKept) {
   mended[4].year = 2026;
   EXPECT_EQ(readBytes(file("INCOME.REC")), recordFileBytes(kIncomeLayout, mended));
   EXPECT_EQ(readBytes(file(w.backup.c_str())), before);
-  EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "income.csv"}));
+  // and the day's first write kept the ledger as it was in the history too.
+  EXPECT_EQ(filesIn(dir_.path()),
+            (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "history", "income.csv"}));
+  EXPECT_EQ(filesIn(dir_.path() / "history").size(), 1u);
 
   // The same CSV again: its record column and its origin are of the ledger
   // before, but it changes nothing, and that is no refusal.
@@ -299,7 +302,9 @@ TEST_F(Books, AYearAndADuplicateMonthAreMendedWithADryRunFirstAndABackupKept) {
   EXPECT_EQ(again.err, "");
   EXPECT_EQ(again.out, "INCOME.REC holds these months already: nothing was written\n");
   EXPECT_EQ(readBytes(file("INCOME.REC")), imported);
-  EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "income.csv"}));
+  EXPECT_EQ(filesIn(dir_.path()),
+            (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "history", "income.csv"}));
+  EXPECT_EQ(filesIn(dir_.path() / "history").size(), 1u);
 }
 
 // A year mended puts a month out of its place; --sort puts the months in
