@@ -8,6 +8,7 @@ std::unique_ptr<Command> makeExport();
 std::unique_ptr<Command> makeCheck();
 std::unique_ptr<Command> makeBackup();
 std::unique_ptr<Command> makeImport();
+std::unique_ptr<Command> makeTargets();
 
 namespace {
 
@@ -17,6 +18,7 @@ const CommandEntry kCommands[] = {
     {"check", "What is wrong or suspicious in the record files", makeCheck},
     {"backup", "Copies of both record files, dated, into DIR", makeBackup},
     {"import", "Replaces a ledger with the months of a CSV", makeImport},
+    {"targets", "The monthly targets of the categories, listed or changed", makeTargets},
 };
 
 }  // namespace
