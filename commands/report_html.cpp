@@ -39,7 +39,11 @@ svg .income { fill: #2e7d32; }
 svg .expense { fill: #c62828; }
 svg .grid { stroke: #bbb; stroke-width: 1; }
 svg .zero { stroke: #000; stroke-width: 1.5; }
-div.sections { display: grid; grid-template-columns: 1fr 1fr; column-gap: 6mm; }
+div.sections { display: grid; grid-template-columns: 1fr 1fr 1fr; column-gap: 5mm; }
+div.sections th:first-child { width: 30%; }
+div.sections table { font-size: 7pt; }
+div.sections th, div.sections td { padding: 0.2mm 0.8mm; }
+div.sections h2 { margin-top: 2mm; }
 tr.over td { color: #b71c1c; font-weight: bold; }
 svg.trend { display: inline; width: 30mm; height: 6mm; vertical-align: middle; }
 svg.trend polyline { fill: none; stroke: #000; stroke-width: 2; }
