@@ -18,7 +18,7 @@ const CommandEntry kCommands[] = {
     {"check", "What is wrong or suspicious in the record files", makeCheck},
     {"backup", "Copies of both record files, dated, into DIR", makeBackup},
     {"import", "Replaces a ledger with the months of a CSV", makeImport},
-    {"targets", "The monthly targets of the categories, listed or changed", makeTargets},
+    {"targets", "The categories' monthly targets, listed or changed", makeTargets},
 };
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "records/ledger_replace.h"
 #include "records/record_copy.h"
 #include "records/rollback_journal.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/support/table_test.h"
 
 namespace hb {

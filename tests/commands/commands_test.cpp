@@ -15,8 +15,8 @@
 
 #include "records/rollback_journal.h"
 #include "tests/commands/books_fixture.h"
-#include "tests/commands/csv.h"
-#include "tests/commands/program_run.h"
+#include "tests/support/csv.h"
+#include "tests/support/program_run.h"
 
 namespace hb::test {
 namespace {
@@ -321,7 +321,7 @@ TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesInEightyColumns) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   const ProgramRun report = runHomebooks({"report", "--help"});
   EXPECT_EQ(report.status, 0);
-  EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv or html\n"), std::string::npos);
+  EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv, html or json\n"), std::string::npos);
   for (const char* command : {"", "report", "export", "check", "backup", "import"}) {
     const ProgramRun r = runHomebooks(*command ? std::vector<std::string>{command, "--help"} : std::vector<std::string>{"--help"});
     std::istringstream lines(r.out);

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/commands/books_fixture.h"
-#include "tests/commands/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/support/table_test.h"
 
 namespace hb::test {

@@ -9,7 +9,7 @@
 #include <regex>
 #include <set>
 
-#include "tests/commands/csv.h"
+#include "tests/support/csv.h"
 #include "tests/commands/insight_fixture.h"
 
 namespace hb::test {

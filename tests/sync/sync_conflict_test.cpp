@@ -10,7 +10,7 @@
 #include <set>
 
 #include "records/ledger_layouts.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/sync/sync_pair.h"
 
 namespace hb::test {
