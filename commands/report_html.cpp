@@ -180,7 +180,10 @@ std::string trendSvg(const Trend& t) {
   for (std::size_t i = 0; i < t.totals.size(); ++i) {
     const double y = *high == *low ? kHeight / 2
                                    : kHeight - kEdge - static_cast<double>(t.totals[i] - *low) / range * (kHeight - 2 * kEdge);
-    points += (i > 0 ? " " : "") + number(kEdge + step * static_cast<double>(i)) + "," + number(y);
+    if (i > 0) points += ' ';
+    points += number(kEdge + step * static_cast<double>(i));
+    points += ',';
+    points += number(y);
   }
   return "<svg class=\"trend\" viewBox=\"0 0 " + number(kWidth) + " " + number(kHeight) + "\" role=\"img\" aria-label=\"" +
          htmlText(t.category + " year by year") + "\"><polyline points=\"" + points + "\"/></svg>";
