@@ -40,7 +40,7 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFin
     if (!std::isfinite(amount)) {
       out.push_back({Soundness::Unsound, what() + ", not a finite number"});
       finite = false;
-    } else if (!centsOf(amount)) {
+    } else if (std::fabs(amount) >= kLargestAmount) {  // no cents it could be added up in
       out.push_back({Soundness::Unsound, what() + ", too large to add up"});
     }
     sum += amount;
@@ -72,6 +72,14 @@ std::vector<RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& 
 bool isUnsound(const std::vector<RecordFinding>& findings) {
   return std::any_of(findings.begin(), findings.end(),
                      [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });
+}
+
+bool isUnsound(const RecordView& r) {
+  const double year = r.year();
+  if (std::isnan(year) || year != std::trunc(year) || year < 1 || year > kLastYear || !monthIndex(r.month())) return true;
+  for (std::size_t k = 0; k < r.amounts(); ++k)
+    if (const double amount = r.amount(k); !std::isfinite(amount) || std::fabs(amount) >= kLargestAmount) return true;
+  return false;
 }
 
 std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<RecordFinding>& findings,

@@ -46,6 +46,8 @@ template <class Includes, class Add>
 void forEachSoundRecord(const Ledger& ledger, double latestYear, Notes& notes, Includes&& includes, Add&& add) {
   RecordJudge judge(ledger, latestYear);
   forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& record) {
+    // A sound record of a year left out needs no judgement of what it says.
+    if (!includes(record.year()) && !isUnsound(record)) return;
     const std::vector<RecordFinding> findings = judge.judge(n, record);
     const bool unsound = isUnsound(findings);
     if (!unsound && !includes(record.year())) return;
