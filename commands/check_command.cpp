@@ -1,6 +1,7 @@
 // homebooks check: what is wrong or suspicious in the record files and in
 // the targets file, one line each; exit status 1 when anything is found.
 #include "commands/check.h"
+#include "commands/check_sync.h"
 #include "commands/command.h"
 #include "commands/record_verdict.h"
 #include "console/exit_status.h"
@@ -25,6 +26,9 @@ class Check : public Command {
     std::vector<std::vector<Finding>> findings = {checkLedger(income, latestYear), checkLedger(expense, latestYear)};
     checkLeftovers(books, income, findings[0]);
     checkLeftovers(books, expense, findings[1]);
+    checkConflictCopies(books, income, findings[0]);
+    checkConflictCopies(books, expense, findings[1]);
+    checkSyncIgnores(books, findings[1]);
     const std::optional<TargetsChecked> targets = checkTargets(books);
     output.notes(notes);
     output.write(findingsText({&income, &expense}, findings, targets));

@@ -16,4 +16,8 @@ std::string datedCopyName(const RecordLayout& layout, const std::tm& at);
 // The same for any file of the books: TARGETS-20261222-140509.CSV.
 std::string datedCopyName(std::string_view fileName, const std::tm& at);
 
+// The history's copy of INCOME.REC on 22 December 2026 is
+// INCOME-20261222.REC.
+std::string dayCopyName(const RecordLayout& layout, const std::tm& day);
+
 }  // namespace hb

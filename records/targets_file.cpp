@@ -28,10 +28,12 @@ std::optional<std::string> readTargetsFile(const std::filesystem::path& books) {
 void replaceTargetsFile(const std::filesystem::path& books,
                         const std::function<std::string(const std::optional<std::string>&)>& change, LockWait* wait,
                         const SaveCalls& calls) {
-  const std::string lockName(kTargetsLockName), name(kTargetsFileName);
-  const FileDescriptor lock(calls.open((books / kTargetsLockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!lock) failWithErrno(lockName, "cannot open", errno);
-  takeFileLock(lock.get(), LOCK_EX, lockName, wait);
+  const std::string name(kTargetsFileName);
+  // The lock is the books directory's own: the file itself is a new one
+  // after every change, and a lock file would be one more file to sync.
+  const FileDescriptor lock(calls.open(books.empty() ? "." : books.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!lock) failWithErrno(books.string(), "cannot open", errno);
+  takeFileLock(lock.get(), LOCK_EX, name, wait);
 
   const std::string text = change(readTargetsFile(books));
   const std::filesystem::path path = books / kTargetsFileName;

@@ -15,17 +15,14 @@
 namespace hb {
 
 inline constexpr std::string_view kTargetsFileName = "TARGETS.CSV";
-// The lock the writers of TARGETS.CSV take: a file of its own, since the
-// file itself is a new one after every change.
-inline constexpr std::string_view kTargetsLockName = "TARGETS.LCK";
 
 // The text of TARGETS.CSV in books; none when there is no such file. A
 // file that cannot be read is a ServiceFailure naming it.
 std::optional<std::string> readTargetsFile(const std::filesystem::path& books);
 
 // Replaces TARGETS.CSV in books with what change makes of its text (none
-// when there is no file), under the exclusive lock of TARGETS.LCK from the
-// read to the rename: the new text is written to TARGETS.CSV.new, synced,
+// when there is no file), under an exclusive lock of its own, the books
+// directory's flock, from the read to the rename: the new text is written to TARGETS.CSV.new, synced,
 // renamed over the file and the directory synced. A failure is a
 // ServiceFailure naming the file, and leaves the old file as it was.
 void replaceTargetsFile(const std::filesystem::path& books,

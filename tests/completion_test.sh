@@ -18,7 +18,7 @@ mkdir "$work/here" "$work/here/old-books"
 touch "$work/here/june.csv"
 
 # line typed (the cursor at its end) | what is offered, sorted
-cases='homebooks |backup check export import report targets
+cases='homebooks |backup check diff export history import merge report restore targets
 homebooks --|--books --help --sound --version
 homebooks --sound |audio auto bell off
 homebooks --sound=b|bell
@@ -42,6 +42,10 @@ homebooks check |
 homebooks check --|--books --help
 homebooks backup |old-books
 homebooks backup --books=o|old-books
+homebooks diff --format |csv json text
+homebooks merge --prefer |mine theirs
+homebooks merge |june.csv old-books
+homebooks restore --|--books --help
 homebooks targets |set unset
 homebooks targets s|set
 homebooks targets set |expense income
