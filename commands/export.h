@@ -21,9 +21,9 @@ std::string exportCsv(const std::vector<const Ledger*>& ledgers);
 // and one that is not finite as null.
 std::string exportJson(const std::vector<const Ledger*>& ledgers);
 
-// One transaction a recorded month, dated its first day: income taken from
-// income:CATEGORY, expenses put to expenses:CATEGORY, balanced against
-// kAssetsAccount. An unsound record (record_verdict.h) is written as a
+// The commodity $ and every account declared first, then one transaction a
+// recorded month, dated its first day: income taken from income:CATEGORY,
+// expenses put to expenses:CATEGORY, balanced against kAssetsAccount. An unsound record (record_verdict.h) is written as a
 // comment and noted; a suspicious one is a transaction, and noted.
 std::string exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Notes& notes);
 

@@ -73,6 +73,8 @@ std::string yearReportCsv(const YearReport& report) {
   const std::size_t width = header.size() + extra.width();
   for (std::string& name : extra.header()) header.push_back(std::move(name));
   writeRow(out, header);
+  // A year with nothing recorded is its header alone.
+  if (!report.recordedAtAll()) return out;
   // Every row has the columns of the widest table: the year's has no average.
   const std::size_t figures = kAverageColumn + 1;
   for (const ReportTable& t : reportTables(report)) {

@@ -95,7 +95,8 @@ std::string targetsJson(const YearReport& r) {
 std::string yearReportJson(const YearReport& report) {
   std::string out = "{\"year\": " + yearText(report.year) + ",\n\"tables\": [\n";
   bool first = true;
-  for (const ReportTable& t : reportTables(report)) {
+  // A year with nothing recorded has no tables, as in every format.
+  for (const ReportTable& t : report.recordedAtAll() ? reportTables(report) : std::vector<ReportTable>{}) {
     out += (first ? "" : ",\n") + tableJson(t);
     first = false;
   }
