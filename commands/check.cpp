@@ -7,7 +7,9 @@
 #include "commands/escape.h"
 #include "commands/record_verdict.h"
 #include "commands/wording.h"
+#include "commands/targets.h"
 #include "records/rollback_journal.h"
+#include "records/targets_file.h"
 
 namespace hb::commands {
 namespace {
@@ -84,19 +86,47 @@ std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear) {
   return findings;
 }
 
-std::string findingsText(const std::vector<const Ledger*>& ledgers, const std::vector<std::vector<Finding>>& findings) {
+std::optional<TargetsChecked> checkTargets(const std::filesystem::path& books) {
+  const std::optional<Targets> targets = readTargets(books);
+  const std::string fresh = std::string(kTargetsFileName) + ".new";
+  std::error_code error;
+  const bool left = std::filesystem::exists(books / fresh, error);
+  if (!targets && !left) return std::nullopt;
+  TargetsChecked checked;
+  if (targets) {
+    checked.targets = targets->targets.size();
+    for (const BadTargetRow& bad : targets->bad)
+      checked.findings.push_back({std::string(kTargetsFileName) + " line " + std::to_string(bad.line), bad.what});
+  }
+  if (left)
+    checked.findings.push_back({"", fresh + ": left by a change of the targets that was cut off; homebooks never reads it, it can be deleted"});
+  return checked;
+}
+
+std::string findingsText(const std::vector<const Ledger*>& ledgers, const std::vector<std::vector<Finding>>& findings,
+                         const std::optional<TargetsChecked>& targets) {
   std::string out;
   std::size_t count = 0;
-  std::string checked;
+  std::vector<std::string> checked;
+  auto add = [&](const std::vector<Finding>& found) {
+    for (const Finding& f : found) out += (f.record.empty() ? f.what : f.record + ": " + f.what) + "\n";
+    count += found.size();
+  };
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
-    for (const Finding& f : findings[i]) out += (f.record.empty() ? f.what : f.record + ": " + f.what) + "\n";
-    count += findings[i].size();
+    add(findings[i]);
     const LedgerSnapshot& s = ledgers[i]->snapshot;
-    checked += std::string(i > 0 ? " and " : "") + std::string(ledgers[i]->fileName()) + " (" +
-               (s.missing() ? std::string("no file") : counted(s.wholeRecords(), "record")) + ")";
+    checked.push_back(std::string(ledgers[i]->fileName()) + " (" +
+                      (s.missing() ? std::string("no file") : counted(s.wholeRecords(), "record")) + ")");
   }
-  if (count == 0) return out + "nothing found in " + checked + "\n";
-  return out + counted(count, "finding") + " in " + checked + "\n";
+  if (targets) {
+    add(targets->findings);
+    checked.push_back(std::string(kTargetsFileName) + " (" + counted(targets->targets, "target") + ")");
+  }
+  std::string files;
+  for (std::size_t i = 0; i < checked.size(); ++i)
+    files += (i == 0 ? "" : i + 1 == checked.size() ? " and " : ", ") + checked[i];
+  if (count == 0) return out + "nothing found in " + files + "\n";
+  return out + counted(count, "finding") + " in " + files + "\n";
 }
 
 }  // namespace hb::commands

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,19 @@ std::vector<Finding> checkLedger(const Ledger& ledger, double latestYear);
 // added to findings.
 void checkLeftovers(const std::filesystem::path& books, const Ledger& ledger, std::vector<Finding>& findings);
 
+// TARGETS.CSV as check reads it: how many targets it holds and what is
+// wrong with its rows.
+struct TargetsChecked {
+  std::size_t targets = 0;
+  std::vector<Finding> findings;
+};
+
+// The targets file of books, and a new one a change cut off left beside
+// it; none when there is neither.
+std::optional<TargetsChecked> checkTargets(const std::filesystem::path& books);
+
 // One line a finding: "INCOME.REC record 7: what"; then a closing line.
-std::string findingsText(const std::vector<const Ledger*>& ledgers, const std::vector<std::vector<Finding>>& findings);
+std::string findingsText(const std::vector<const Ledger*>& ledgers, const std::vector<std::vector<Finding>>& findings,
+                         const std::optional<TargetsChecked>& targets = std::nullopt);
 
 }  // namespace hb::commands

@@ -1,5 +1,5 @@
-// homebooks check: what is wrong or suspicious in the record files, one
-// line each; exit status 1 when anything is found.
+// homebooks check: what is wrong or suspicious in the record files and in
+// the targets file, one line each; exit status 1 when anything is found.
 #include "commands/check.h"
 #include "commands/check_sync.h"
 #include "commands/command.h"
@@ -13,7 +13,8 @@ class Check : public Command {
  public:
   void define(CLI::App& command) override {
     command.footer(
-        "One line each, with the file and the record number. It changes nothing.\n"
+        "One line each, with the file and the record number, or the line of\n"
+        "TARGETS.CSV. It changes nothing.\n"
         "Exit status 0 when nothing is found, 1 when something is.");
   }
 
@@ -28,9 +29,11 @@ class Check : public Command {
     checkConflictCopies(books, income, findings[0]);
     checkConflictCopies(books, expense, findings[1]);
     checkSyncIgnores(books, findings[1]);
+    const std::optional<TargetsChecked> targets = checkTargets(books);
     output.notes(notes);
-    output.write(findingsText({&income, &expense}, findings));
-    return findings[0].empty() && findings[1].empty() ? kDone : kFoundSomething;
+    output.write(findingsText({&income, &expense}, findings, targets));
+    const bool found = !findings[0].empty() || !findings[1].empty() || (targets && !targets->findings.empty());
+    return found ? kFoundSomething : kDone;
   }
 };
 
