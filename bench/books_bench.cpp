@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "commands/import_csv.h"
 #include "commands/import_summary.h"
 #include "commands/report_formats.h"
+#include "tests/commands/output_text.h"
 
 namespace hb::bench {
 namespace {
@@ -57,21 +59,26 @@ class FullBooks {
   test::TempDir dir_{"homebooks-bench"};
 };
 
-// One command's work: both ledgers read, then the text made.
-using Work = std::function<std::string(const commands::Ledger&, const commands::Ledger&)>;
+// One command's work: both ledgers read, then the text written out.
+using Work = std::function<void(const commands::Ledger&, const commands::Ledger&, commands::Output&)>;
 
 void command(benchmark::State& state, const Work& work) {
   FullBooks books;
-  std::size_t bytes = 0;
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
   for (auto _ : state) {
     commands::Notes notes;
     const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
     const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
-    const std::string text = work(income, expense);
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
+    commands::Output output(::fileno(nowhere), nowhere);
+    work(income, expense, output);
+    output.finish();
   }
-  state.counters["output_bytes"] = static_cast<double>(bytes);
+  std::fclose(nowhere);
+  commands::Notes notes;
+  const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
+  const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
+  state.counters["output_bytes"] =
+      static_cast<double>(test::outputText([&](commands::Output& output) { work(income, expense, output); }).size());
 }
 
 // The reference: both files' bytes with one read each.
@@ -96,30 +103,30 @@ std::vector<const commands::Ledger*> both(const commands::Ledger& income, const 
 
 const std::pair<const char*, Work> kCommands[] = {
     {"books/report_year_text",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true});
+       out.write(commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true}));
      }},
     {"books/report_year_html",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, notes));
+       out.write(commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, notes)));
      }},
     {"books/report_years_text",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::yearLinesText(commands::yearLines(i, e, kLatestYear, notes), {true, true});
+       out.write(commands::yearLinesText(commands::yearLines(i, e, kLatestYear, notes), {true, true}));
      }},
-    {"books/export_csv", [](const auto& i, const auto& e) { return commands::exportCsv(both(i, e)); }},
-    {"books/export_json", [](const auto& i, const auto& e) { return commands::exportJson(both(i, e)); }},
+    {"books/export_csv", [](const auto& i, const auto& e, auto& out) { commands::exportCsv(both(i, e), out); }},
+    {"books/export_json", [](const auto& i, const auto& e, auto& out) { commands::exportJson(both(i, e), out); }},
     {"books/export_journal",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::exportJournal(both(i, e), kLatestYear, notes);
+       commands::exportJournal(both(i, e), kLatestYear, out, notes);
      }},
     {"books/check",
-     [](const auto& i, const auto& e) {
-       return commands::findingsText({&i, &e}, {commands::checkLedger(i, kLatestYear), commands::checkLedger(e, kLatestYear)});
+     [](const auto& i, const auto& e, auto& out) {
+       out.write(commands::findingsText({&i, &e}, {commands::checkLedger(i, kLatestYear), commands::checkLedger(e, kLatestYear)}));
      }},
 };
 
@@ -130,7 +137,7 @@ void importCsv(benchmark::State& state, const LedgerKind& kind) {
   FullBooks books;
   commands::Notes notes;
   const commands::Ledger exported = commands::readLedger(books.path(), kind, notes);
-  const std::string csv = commands::exportCsv({&exported});
+  const std::string csv = test::outputText([&](commands::Output& out) { commands::exportCsv({&exported}, out); });
   std::size_t bytes = 0;
   for (auto _ : state) {
     const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
@@ -147,15 +154,15 @@ void importCsv(benchmark::State& state, const LedgerKind& kind) {
 
 void exportCsv(benchmark::State& state, const LedgerKind& kind) {
   FullBooks books;
-  std::size_t bytes = 0;
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
   for (auto _ : state) {
     commands::Notes notes;
     const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
-    const std::string text = commands::exportCsv({&ledger});
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
+    commands::Output output(::fileno(nowhere), nowhere);
+    commands::exportCsv({&ledger}, output);
+    output.finish();
   }
-  state.counters["output_bytes"] = static_cast<double>(bytes);
+  std::fclose(nowhere);
 }
 
 const bool registered = [] {

@@ -38,17 +38,19 @@ class Export : public Command {
       if (!ledger_.empty() && ledgerNamed(ledger_) != kind) continue;
       read.push_back(readLedger(books, *kind, notes));
       refuseTorn(read.back());
+      noteRecordsPastTheLast(read.back(), notes);
     }
     std::vector<const Ledger*> ledgers;
     for (const Ledger& l : read) ledgers.push_back(&l);
-    std::string text;
-    switch (kFormats.at(format_)) {
-      case ExportFormat::Csv: text = exportCsv(ledgers); break;
-      case ExportFormat::Json: text = exportJson(ledgers); break;
-      case ExportFormat::Journal: text = exportJournal(ledgers, latestYearFromToday(), notes); break;
-    }
     output.notes(notes);
-    output.write(text);
+    // What the journal says of its records is known once they are written.
+    Notes judged;
+    switch (kFormats.at(format_)) {
+      case ExportFormat::Csv: exportCsv(ledgers, output); break;
+      case ExportFormat::Json: exportJson(ledgers, output); break;
+      case ExportFormat::Journal: exportJournal(ledgers, latestYearFromToday(), output, judged); break;
+    }
+    output.notes(judged);
     return kDone;
   }
 

@@ -86,14 +86,10 @@ void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const
 
 }  // namespace
 
-std::string exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Notes& notes) {
-  std::string out = "; The books, written by homebooks export: income is taken from income:CATEGORY,\n"
-                    "; expenses go to expenses:CATEGORY, each month balanced against " +
-                    std::string(kAssetsAccount) + ".\n\n";
-  std::size_t expected = 0;
-  for (const Ledger* l : ledgers)
-    expected += static_cast<std::size_t>(l->snapshot.records()) * (l->kind.categories.size() + 2) * 48;
-  out.reserve(expected);
+void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Output& output, Notes& notes) {
+  output.write("; The books, written by homebooks export: income is taken from income:CATEGORY,\n"
+               "; expenses go to expenses:CATEGORY, each month balanced against " +
+               std::string(kAssetsAccount) + ".\n\n");
   for (const Ledger* ledger : ledgers) {
     const Accounts accounts = accountsOf(*ledger);
     RecordJudge judge(*ledger, latestYear);
@@ -101,11 +97,10 @@ std::string exportJournal(const std::vector<const Ledger*>& ledgers, double late
       const std::vector<RecordFinding> findings = judge.judge(n, r);
       if (std::string note = verdictNote(*ledger, n, findings, "written as a comment", "included"); !note.empty())
         notes.push_back(std::move(note));
-      if (isUnsound(findings)) appendComment(out, *ledger, n, r, findings);
-      else appendTransaction(out, *ledger, accounts, n, r);
+      if (isUnsound(findings)) appendComment(output.text(), *ledger, n, r, findings);
+      else appendTransaction(output.text(), *ledger, accounts, n, r);
     });
   }
-  return out;
 }
 
 }  // namespace hb::commands

@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,9 +63,11 @@ std::optional<SoundMode> soundOf(const std::string& option) {
 }
 
 int runCommand(commands::Command& command, const std::filesystem::path& books) {
-  commands::Output output(stdout, stderr);
+  commands::Output output(STDOUT_FILENO, stderr);
   try {
-    return command.run(books, output);
+    const int status = command.run(books, output);
+    output.finish();
+    return status;
   } catch (const std::exception& failure) {
     output.note(failure.what());
     return kServiceFailed;

@@ -18,6 +18,7 @@
 #include "commands/report_formats.h"
 #include "console/service_failure.h"
 #include "tests/commands/csv.h"
+#include "tests/commands/output_text.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 namespace {
@@ -65,12 +66,13 @@ void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
     requireShowable(c::yearReportCsv(report));
     requireShowable(c::yearReportHtml(report));
   }
-  const std::string csv = c::exportCsv({&income, &expense});
+  const std::vector<const c::Ledger*> both = {&income, &expense};
+  const std::string csv = hb::test::outputText([&](c::Output& out) { c::exportCsv(both, out); });
   requireShowable(csv);
   const auto rows = hb::test::parseCsv(csv);
   for (const auto& row : rows) HB_REQUIRE(row.size() == rows.front().size());
-  requireShowable(c::exportJson({&income, &expense}));
-  requireShowable(c::exportJournal({&income, &expense}, 2027, notes));
+  requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJson(both, out); }));
+  requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJournal(both, 2027, out, notes); }));
   requireShowable(c::findingsText({&income, &expense}, {c::checkLedger(income, 2027), c::checkLedger(expense, 2027)}));
   for (const std::string& note : notes) requireShowable(note);
 }
