@@ -39,7 +39,7 @@ Bytes ledgerBytes(const hb::LedgerKind& kind) {
 
 c::Ledger ledgerOf(const hb::LedgerKind& kind, Bytes bytes) {
   const std::uint64_t length = bytes.size();
-  return {kind, hb::LedgerSnapshot(kind.layout, hb::FileContents{length, std::move(bytes), std::nullopt})};
+  return {kind, hb::LedgerSnapshot(kind.layout, hb::FileContents{length, {bytes.begin(), bytes.end()}, std::nullopt})};
 }
 
 void requireShowable(std::string_view text) {
