@@ -16,29 +16,32 @@ constexpr double kCent = 0.01;
 constexpr double kLastYear = 9999;
 
 void judgeYear(double year, double latestYear, std::vector<RecordFinding>& out) {
-  const std::string text = "year " + yearText(year);
+  auto text = [year] { return "year " + yearText(year); };
   if (std::isnan(year) || year != std::trunc(year))
-    out.push_back({Soundness::Unsound, text + " is not a whole number"});
+    out.push_back({Soundness::Unsound, text() + " is not a whole number"});
   else if (year < 1 || year > kLastYear)
-    out.push_back({Soundness::Unsound, text + " is not a year from 1 to " + yearText(kLastYear)});
+    out.push_back({Soundness::Unsound, text() + " is not a year from 1 to " + yearText(kLastYear)});
   else if (year < kEarliestYear)
-    out.push_back({Soundness::Suspicious, text + " is before " + yearText(kEarliestYear)});
+    out.push_back({Soundness::Suspicious, text() + " is before " + yearText(kEarliestYear)});
   else if (year > latestYear)
-    out.push_back({Soundness::Suspicious, text + " is after " + yearText(latestYear)});
+    out.push_back({Soundness::Suspicious, text() + " is after " + yearText(latestYear)});
 }
 
 void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFinding>& out) {
   bool finite = true;
   double sum = 0;
+  // Worded only for an amount that is found wrong: most records have none.
+  auto what = [&](std::size_t k) {
+    return "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) + ") is " +
+           amountText(r.amount(k));
+  };
   for (std::size_t k = 0; k < r.amounts(); ++k) {
     const double amount = r.amount(k);
-    const std::string what =
-        "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) + ") is " + amountText(amount);
     if (!std::isfinite(amount)) {
-      out.push_back({Soundness::Unsound, what + ", not a finite number"});
+      out.push_back({Soundness::Unsound, what(k) + ", not a finite number"});
       finite = false;
     } else if (!centsOf(amount)) {
-      out.push_back({Soundness::Unsound, what + ", too large to add up"});
+      out.push_back({Soundness::Unsound, what(k) + ", too large to add up"});
     }
     sum += amount;
   }
