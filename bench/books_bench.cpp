@@ -126,7 +126,9 @@ const std::pair<const char*, Work> kCommands[] = {
      }},
     {"books/check",
      [](const auto& i, const auto& e, auto& out) {
-       out.write(commands::findingsText({&i, &e}, {commands::checkLedger(i, kLatestYear), commands::checkLedger(e, kLatestYear)}));
+       commands::FindingLines findings(out);
+       for (const commands::Ledger* ledger : both(i, e)) commands::checkLedger(*ledger, kLatestYear, findings);
+       commands::writeChecked(both(i, e), findings.count(), out);
      }},
 };
 

@@ -21,12 +21,14 @@ class Check : public Command {
     const Ledger income = readLedger(books, kIncomeLedger, notes);
     const Ledger expense = readLedger(books, kExpenseLedger, notes);
     const double latestYear = latestYearFromToday();
-    std::vector<std::vector<Finding>> findings = {checkLedger(income, latestYear), checkLedger(expense, latestYear)};
-    checkLeftovers(books, income, findings[0]);
-    checkLeftovers(books, expense, findings[1]);
     output.notes(notes);
-    output.write(findingsText({&income, &expense}, findings));
-    return findings[0].empty() && findings[1].empty() ? kDone : kFoundSomething;
+    FindingLines findings(output);
+    for (const Ledger* ledger : {&income, &expense}) {
+      checkLedger(*ledger, latestYear, findings);
+      checkLeftovers(books, *ledger, findings);
+    }
+    writeChecked({&income, &expense}, findings.count(), output);
+    return findings.count() == 0 ? kDone : kFoundSomething;
   }
 };
 

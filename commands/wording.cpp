@@ -62,7 +62,16 @@ void appendYear(std::string& out, double year) {
 }
 
 std::string recordName(std::string_view fileName, std::uint64_t record) {
-  return std::string(fileName) + " record " + std::to_string(record);
+  std::string name;
+  appendRecordName(name, fileName, record);
+  return name;
+}
+
+void appendRecordName(std::string& out, std::string_view fileName, std::uint64_t record) {
+  char digits[24];
+  out += fileName;
+  out += " record ";
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, record).ptr);
 }
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {

@@ -73,7 +73,11 @@ void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
   for (const auto& row : rows) HB_REQUIRE(row.size() == rows.front().size());
   requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJson(both, out); }));
   requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJournal(both, 2027, out, notes); }));
-  requireShowable(c::findingsText({&income, &expense}, {c::checkLedger(income, 2027), c::checkLedger(expense, 2027)}));
+  requireShowable(hb::test::outputText([&](c::Output& out) {
+    c::FindingLines findings(out);
+    for (const c::Ledger* ledger : both) c::checkLedger(*ledger, 2027, findings);
+    c::writeChecked(both, findings.count(), out);
+  }));
   for (const std::string& note : notes) requireShowable(note);
 }
 
