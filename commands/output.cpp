@@ -22,10 +22,20 @@ std::string& Output::text() {
   return buffer_;
 }
 
-void Output::note(std::string_view line) {
+void Output::notes(const Notes& lines) {
+  if (lines.empty()) return;
   writeOut();
-  std::fprintf(err_, "homebooks: %.*s\n", static_cast<int>(line.size()), line.data());
-  std::fflush(err_);
+  std::string text;
+  for (const std::string& line : lines) {
+    text += "homebooks: ";
+    text += line;
+    text += '\n';
+    if (text.size() >= kBufferSize || &line == &lines.back()) {
+      std::fwrite(text.data(), 1, text.size(), err_);
+      std::fflush(err_);
+      text.clear();
+    }
+  }
 }
 
 void Output::finish() { writeOut(); }

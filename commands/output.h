@@ -26,10 +26,9 @@ class Output {
   // so that what has gathered goes out once it fills.
   std::string& text();
   // A line on standard error, after all that was written before it.
-  void note(std::string_view line);
-  void notes(const Notes& lines) {
-    for (const auto& line : lines) note(line);
-  }
+  void note(std::string_view line) { notes({std::string(line)}); }
+  // One write for many lines, as many as a full ledger's records.
+  void notes(const Notes& lines);
   // Writes out what is left; the front door calls it once the command has run.
   void finish();
 
