@@ -2,7 +2,6 @@
 // recorded month that a journal can date, a comment for every other.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "commands/escape.h"
 #include "commands/export.h"
@@ -32,11 +31,16 @@ Accounts accountsOf(const Ledger& ledger) {
   return accounts;
 }
 
+// YYYY-MM-01, of a sound record's year (1 to 9999) and month.
 void appendDate(std::string& out, const RecordView& r) {
-  char text[32];
-  const int length =
-      std::snprintf(text, sizeof text, "%04d-%02d-01", static_cast<int>(r.year()), *monthIndex(r.month()) + 1);
-  out.append(text, static_cast<std::size_t>(length));
+  const auto year = static_cast<unsigned>(r.year());
+  const auto month = static_cast<unsigned>(*monthIndex(r.month()) + 1);
+  const char text[] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
+                       static_cast<char>('0' + year / 10 % 10),  static_cast<char>('0' + year % 10),
+                       '-',
+                       static_cast<char>('0' + month / 10),      static_cast<char>('0' + month % 10),
+                       '-', '0', '1'};
+  out.append(text, sizeof text);
 }
 
 void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& accounts, RecordNumber n,
@@ -47,7 +51,7 @@ void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& a
   out += ' ';
   appendYear(out, r.year());
   out += "  ; ";
-  out += recordName(ledger.fileName(), n);
+  appendRecordName(out, ledger.fileName(), n);
   out += '\n';
   bool any = false;
   std::string amount;
