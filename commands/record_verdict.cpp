@@ -69,6 +69,14 @@ std::vector<RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& 
   return out;
 }
 
+bool isUnsound(const RecordView& r) {
+  const double year = r.year();
+  if (std::isnan(year) || year != std::trunc(year) || year < 1 || year > kLastYear || !monthIndex(r.month())) return true;
+  for (std::size_t k = 0; k < r.amounts(); ++k)
+    if (!centsOf(r.amount(k))) return true;
+  return false;
+}
+
 bool isUnsound(const std::vector<RecordFinding>& findings) {
   return std::any_of(findings.begin(), findings.end(),
                      [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });

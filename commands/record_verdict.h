@@ -44,6 +44,9 @@ class RecordJudge {
 };
 
 bool isUnsound(const std::vector<RecordFinding>& findings);
+// Whether judge would find the record unsound, without wording anything:
+// for a command that has no use for the rest of a record it leaves out.
+bool isUnsound(const RecordView& record);
 
 // The one note of a record a command leaves out or includes: "INCOME.REC
 // record 7: year 2026.5 is not a whole number: left out", the findings of

@@ -46,6 +46,9 @@ template <class Includes, class Add>
 void forEachSoundRecord(const Ledger& ledger, double latestYear, Notes& notes, Includes&& includes, Add&& add) {
   RecordJudge judge(ledger, latestYear);
   forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& record) {
+    // A sound record of a year left out is not judged further: a month
+    // recorded twice is found among the records of its own year.
+    if (!includes(record.year()) && !isUnsound(record)) return;
     const std::vector<RecordFinding> findings = judge.judge(n, record);
     const bool unsound = isUnsound(findings);
     if (!unsound && !includes(record.year())) return;
