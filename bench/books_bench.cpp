@@ -22,37 +22,15 @@
 namespace hb::bench {
 namespace {
 
-constexpr int kFirstYear = 1900;
 // A year of the ledgers, all of whose months are recorded.
 constexpr int kReportedYear = 2000;
 // The check takes every year as one that may have come: sound books, which
 // it reads through to the end.
 constexpr double kLatestYear = 9999;
 
-// Record n is month n of the books, from January of kFirstYear on, with
-// amounts of varied cents and their total as the forms work it out.
-void writeFullLedger(const std::filesystem::path& directory, const RecordLayout& layout) {
-  std::vector<std::uint8_t> bytes;
-  RecordBuffer record(layout.length);
-  for (int n = 1; n <= kMaxRecords; ++n) {
-    MonthEntry month{static_cast<float>(kFirstYear + (n - 1) / commands::kMonths),
-                     *MonthName::fromCode(std::to_string((n - 1) % commands::kMonths + 1)), {}, 0};
-    for (std::size_t k = 0; k < layout.amounts.size(); ++k)
-      month.amounts.push_back(static_cast<float>((n * 37 + static_cast<int>(k) * 101) % 100000) / 100);
-    month.total = monthTotal(layout, month.amounts);
-    setMonth(record, layout, month);
-    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
-  }
-  std::ofstream out(directory / layout.fileName, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 class FullBooks {
  public:
-  FullBooks() {
-    writeFullLedger(dir_.path(), kIncomeLayout);
-    writeFullLedger(dir_.path(), kExpenseLayout);
-  }
+  FullBooks() { writeFullBooks(dir_.path(), kMaxRecords); }
   const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
