@@ -1,6 +1,7 @@
 // homebooks check: what is wrong or suspicious in the record files, one
 // line each; exit status 1 when anything is found.
 #include "commands/check.h"
+#include "commands/check_sync.h"
 #include "commands/command.h"
 #include "commands/record_verdict.h"
 #include "console/exit_status.h"
@@ -26,7 +27,9 @@ class Check : public Command {
     for (const Ledger* ledger : {&income, &expense}) {
       checkLedger(*ledger, latestYear, findings);
       checkLeftovers(books, *ledger, findings);
+      checkConflictCopies(books, *ledger, findings);
     }
+    checkSyncIgnores(books, findings);
     writeChecked({&income, &expense}, findings.count(), output);
     return findings.count() == 0 ? kDone : kFoundSomething;
   }

@@ -2,12 +2,20 @@
 
 namespace hb {
 
-std::string datedCopyName(const RecordLayout& layout, const std::tm& at) {
+namespace {
+
+std::string stamped(const RecordLayout& layout, const std::tm& at, const char* format) {
   const std::string_view file = layout.fileName;
   const std::size_t dot = file.rfind('.');
   char stamp[32];
-  std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &at);
+  std::strftime(stamp, sizeof stamp, format, &at);
   return std::string(file.substr(0, dot)) + stamp + std::string(file.substr(dot));
 }
+
+}  // namespace
+
+std::string datedCopyName(const RecordLayout& layout, const std::tm& at) { return stamped(layout, at, "-%Y%m%d-%H%M%S"); }
+
+std::string dayCopyName(const RecordLayout& layout, const std::tm& day) { return stamped(layout, day, "-%Y%m%d"); }
 
 }  // namespace hb

@@ -13,4 +13,8 @@ namespace hb {
 // INCOME-20261222-140509.REC.
 std::string datedCopyName(const RecordLayout& layout, const std::tm& at);
 
+// The history's copy of INCOME.REC on 22 December 2026 is
+// INCOME-20261222.REC.
+std::string dayCopyName(const RecordLayout& layout, const std::tm& day);
+
 }  // namespace hb

@@ -1,6 +1,10 @@
 #include "records/ledger_file.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "console/service_failure.h"
+#include "records/ledger_history.h"
 
 namespace hb {
 namespace {
@@ -26,7 +30,7 @@ float monthTotal(const RecordLayout& layout, std::span<const float> amounts) {
 }
 
 LedgerFile::LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout, LockWait* wait)
-    : layout_(layout), file_(directory / layout.fileName, layout.length, wait), buffer_(layout.length),
+    : directory_(directory), layout_(layout), file_(directory / layout.fileName, layout.length, wait), buffer_(layout.length),
       record_(buffer_.bytes()) {}
 
 void LedgerFile::readFromFile(RecordNumber n) {
@@ -96,9 +100,24 @@ RecordNumber LedgerFile::skipOtherYears(RecordNumber n, int step, double year) {
   }
 }
 
+// Under the lock, as the file stands before the write. A copy that cannot
+// be made never costs the save it comes before: the month typed matters
+// more than a day's copy.
+void LedgerFile::keepDayCopy() {
+  file_.refuseUnlessWritable();
+  try {
+    const std::uint64_t size = file_.size();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size - size % layout_.length));
+    file_.readRecords(1, bytes);
+    hb::keepDayCopy(directory_, layout_, bytes, today());
+  } catch (const ServiceFailure&) {
+  }
+}
+
 void LedgerFile::write(RecordNumber n) {
   holdRecordInBuffer();
   RecordLock lock(file_);
+  keepDayCopy();
   file_.write(n, buffer_);
 }
 
@@ -106,6 +125,7 @@ bool LedgerFile::rewrite(RecordNumber n, std::span<const std::uint8_t> shown, co
   RecordLock lock(file_);
   readFromFile(n);
   if (!std::equal(record_.begin(), record_.end(), shown.begin(), shown.end())) return false;
+  keepDayCopy();
   set(entry);
   file_.write(n, buffer_);
   return true;
@@ -124,6 +144,7 @@ std::optional<RecordNumber> LedgerFile::add(const MonthEntry& entry) {
   RecordLock lock(file_);
   auto slot = firstFreeSlot();
   if (!slot) return std::nullopt;
+  keepDayCopy();
   set(entry);
   file_.write(*slot, buffer_);
   return slot;

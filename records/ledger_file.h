@@ -88,7 +88,9 @@ class LedgerFile {
   // their year, in the run's chunk where there is one. n itself when it is
   // outside them.
   RecordNumber skipOtherYears(RecordNumber n, int step, double year);
-  // The record read or set last as record n, under the file's lock.
+  // The record read or set last as record n, under the file's lock. Each
+  // write here (write, rewrite, add) first keeps the file as it was in the
+  // history when it is the day's first (ledger_history.h).
   void write(RecordNumber n);
   // A correction of record n, as it was shown: under the lock the record is
   // read again, and the entry is written over it only while it still holds
@@ -120,7 +122,9 @@ class LedgerFile {
   void dropChunk() { chunkRecords_ = 0; }
   void holdRecordInBuffer();
   void endRun();
+  void keepDayCopy();
 
+  std::filesystem::path directory_;
   const RecordLayout& layout_;
   RecordFile file_;
   RecordBuffer buffer_;

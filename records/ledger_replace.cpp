@@ -11,6 +11,7 @@
 #include "console/posix.h"
 #include "console/service_failure.h"
 #include "records/copy_name.h"
+#include "records/ledger_history.h"
 #include "records/record_copy.h"
 
 namespace hb {
@@ -62,10 +63,28 @@ std::filesystem::path LedgerReplacement::replace(std::span<const std::uint8_t> b
   std::filesystem::path copy;
   if (file_) {
     file_->refuseUnlessWritable();
+    keepDayCopy(books(), layout_, contents_->bytes, today(), calls_);
     copy = writeCopy(contents_->bytes, backup, calls_);
   } else {
     createLocked();
   }
+  putInPlace(bytes);
+  return copy;
+}
+
+std::filesystem::path LedgerReplacement::replaceKeepingHistory(std::span<const std::uint8_t> bytes, const std::tm& day) {
+  std::filesystem::path copy;
+  if (file_) {
+    file_->refuseUnlessWritable();
+    copy = keepInHistory(books(), layout_, contents_->bytes, day, calls_);
+  } else {
+    createLocked();
+  }
+  putInPlace(bytes);
+  return copy;
+}
+
+void LedgerReplacement::putInPlace(std::span<const std::uint8_t> bytes) {
   writeNewFile(bytes);
   const std::filesystem::path from = newFilePath();
   if (calls_.rename(from.c_str(), target_.c_str()) != 0) {
@@ -75,7 +94,6 @@ std::filesystem::path LedgerReplacement::replace(std::span<const std::uint8_t> b
   }
   if (int error = syncDirectoryOf(calls_, target_); error != 0)
     failWithErrno(name_, "the imported ledger is in place, but its directory cannot be flushed to disk", error);
-  return copy;
 }
 
 // A missing file is made empty and locked, as a save makes it, so that a

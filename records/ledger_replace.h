@@ -40,12 +40,18 @@ class LedgerReplacement {
   // The ledger as it stands under the lock.
   LedgerSnapshot ledger() const;
 
+  // Each replacement keeps the day's copy of the old file in the history
+  // when the day has none (ledger_history.h).
   // Copies the old file whole to backup, or a numbered name beside it when
   // that is taken (a missing file has none), then puts bytes in its place;
   // the name the copy has. A file that cannot be written is refused as a
   // save refuses it. A failure before the rename leaves the old file as it
   // was, and is a ServiceFailure that says so.
   std::filesystem::path replace(std::span<const std::uint8_t> bytes, const std::filesystem::path& backup);
+
+  // Puts bytes in the file's place, the file as it was kept in the history
+  // first whether the day has a copy or not, for a restore; the copy's name.
+  std::filesystem::path replaceKeepingHistory(std::span<const std::uint8_t> bytes, const std::tm& day);
 
   // Whether the file holds these months already, byte for byte.
   bool holds(std::span<const MonthEntry> months) const;
@@ -62,6 +68,8 @@ class LedgerReplacement {
   void openLocked();
   void createLocked();
   void writeNewFile(std::span<const std::uint8_t> bytes);
+  void putInPlace(std::span<const std::uint8_t> bytes);
+  std::filesystem::path books() const { return path_.parent_path(); }
 
   std::filesystem::path path_;
   std::filesystem::path target_;  // the file path_ leads to, through any links

@@ -36,6 +36,8 @@ struct SaveCalls {
   int (*fsync)(int fd) = ::fsync;
   int (*unlink)(const char* path) = ::unlink;
   int (*fchmod)(int fd, mode_t mode) = ::fchmod;
+  // Making the directory of the history copies.
+  int (*mkdir)(const char* path, mode_t mode) = ::mkdir;
 };
 
 inline constexpr SaveCalls kSystemSaveCalls{::pwrite, ::fdatasync, ::ftruncate, ::rename};

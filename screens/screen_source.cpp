@@ -350,7 +350,12 @@ std::string decompileScreenImage(std::span<const std::uint8_t> bytes, const std:
   if (stated != image.data.size()) out += "stated-length = " + std::to_string(stated) + "\n";
   if (bytes.size() > kScreenImageHeader + image.data.size()) {
     out += "trailer =";
-    for (std::size_t i = kScreenImageHeader + image.data.size(); i < bytes.size(); ++i) out += " " + hexWord(bytes[i], 2);
+    // Appended piece by piece: `" " + hexWord(...)` inserts at the front of
+    // the temporary, in which GCC 12 sees a bogus overlapping memcpy.
+    for (std::size_t i = kScreenImageHeader + image.data.size(); i < bytes.size(); ++i) {
+      out += ' ';
+      out += hexWord(bytes[i], 2);
+    }
     out += "\n";
   }
   out += "\n";

@@ -12,6 +12,7 @@
 
 #include "commands/arguments.h"
 #include "commands/command_table.h"
+#include "commands/conflict_copies.h"
 #include "commands/escape.h"
 #include "console/exit_status.h"
 
@@ -22,8 +23,8 @@ namespace {
 constexpr const char* kDescription =
     "homebooks: household bookkeeping in two ledgers of months, income and expenses,\n"
     "kept in the record files INCOME.REC and EXPENSE.REC. Without a command it is\n"
-    "the full-screen program; a command reads the books and ends. Only import\n"
-    "writes a record file, replacing a ledger; no other makes a missing one.";
+    "the full-screen program; a command reads the books and ends. Only import,\n"
+    "merge and restore write a record file, replacing a ledger.";
 
 CLI::Validator soundModeWord() {
   std::string words;
@@ -62,9 +63,13 @@ std::optional<SoundMode> soundOf(const std::string& option) {
   return std::nullopt;
 }
 
-int runCommand(commands::Command& command, const std::filesystem::path& books) {
+// Every command but check, which names each, says in one line that a sync
+// engine left conflict copies of a ledger beside the books.
+int runCommand(commands::Command& command, std::string_view name, const std::filesystem::path& books) {
   commands::Output output(STDOUT_FILENO, stderr);
   try {
+    if (name != "check")
+      if (const std::string note = commands::conflictCopiesNote(books); !note.empty()) output.note(note);
     const int status = command.run(books, output);
     output.finish();
     return status;
@@ -109,7 +114,7 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
     return {kUsageError};
   }
   for (Defined& d : defined)
-    if (d.app->parsed()) return {runCommand(*d.command, books)};
+    if (d.app->parsed()) return {runCommand(*d.command, d.app->get_name(), books)};
   const std::optional<SoundMode> mode = soundOf(sound);
   if (!mode) return {kUsageError};
   return {std::nullopt, books, *mode};

@@ -9,7 +9,7 @@
 #include "forms/conventions.h"
 #include "console/cp437.h"
 #include "console/number_text.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/support/table_test.h"
 
 namespace hb {

@@ -6,7 +6,7 @@
 #include "forms/conventions.h"
 #include "records/record_file.h"
 #include "expense/expense_ledger.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {

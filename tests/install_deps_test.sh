@@ -46,5 +46,6 @@ check() {
 }
 
 check run "cmake g++ libncurses-dev libasound2-dev libcli11-dev"
-check "" "cmake g++ libncurses-dev libasound2-dev libcli11-dev libgtest-dev libbenchmark-dev tmux sox clang scdoc man-db groff-base dpkg-dev file desktop-file-utils hledger chromium poppler-utils xterm xvfb xdotool syncthing nlohmann-json3-dev libclang-rt-17-dev"
-echo "install-deps: both sets named and installed through sudo"
+check package "cmake g++ libncurses-dev libasound2-dev libcli11-dev scdoc dpkg-dev file"
+check "" "cmake g++ libncurses-dev libasound2-dev libcli11-dev scdoc dpkg-dev file libgtest-dev libbenchmark-dev tmux sox clang man-db groff-base desktop-file-utils hledger chromium poppler-utils xterm xvfb xdotool syncthing nlohmann-json3-dev bash-completion libclang-rt-17-dev"
+echo "install-deps: every set named and installed through sudo"

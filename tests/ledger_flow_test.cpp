@@ -1,6 +1,8 @@
 // What the two ledgers do alike on the headless console, one test over both:
 // a refused year on the heading, the decision prompt's refusal of other
-// keys, paging through a year, and a save into a ledger with no free record.
+// keys, paging through a year, a save into a ledger with no free record,
+// and a correction of a month that a second program on the same books has
+// changed.
 // Each ledger's texts and blank counts are written out here, so that a wrong
 // row in its form tables fails.
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@
 #include "expense/expense_ledger.h"
 #include "forms/conventions.h"
 #include "income/income_ledger.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {
@@ -167,6 +169,51 @@ TEST_P(BothLedgers, AFullLedgerSavesNothingAndSaysSoOverTheWholePrompt) {
   });
   EXPECT_FALSE(runProgram());
   EXPECT_EQ(test::readBytes(ledgerFile()), before);
+}
+
+// Two programs correct the same month of 1997 shown to both: the other
+// program first, then this one from the record as it was shown. This
+// write-back finds the record changed, writes nothing and shows the month
+// as the other left it; corrected again, its correction goes over the
+// other's. Amount 1 of a month of nothing comes out the same whether the
+// ledger adds a correction to it or replaces it, and the last amount adds in
+// both.
+TEST_P(BothLedgers, ACorrectionOfAMonthChangedElsewhereIsNotSavedAndTheMonthIsShownAsItStands) {
+  const LedgerCase& c = GetParam();
+  const std::size_t last = ledger().fields.size();
+  auto correct = [last](HeadlessBackend& typing, std::size_t field, const char* amount) {
+    typing.type("A");
+    typing.typeLine("");  // the month kept
+    for (std::size_t f = 1; f <= last; ++f) typing.typeLine(f == field ? amount : "");
+    typing.type("E");
+  };
+  auto stored = [&](double first, double lastAmount) {
+    StoredMonth m = month(1997, "JANUARY  ", 0, first + lastAmount);
+    m.amounts.front() = first;
+    m.amounts.back() += lastAmount;
+    return test::recordFileBytes(ledger().layout, {m});
+  };
+  writeRecords({month(1997, "JANUARY  ", 0, 0)});
+  typeLookup(c.mainMenuKey, "97");
+  keys.then([&] {
+    test::OtherProgram other(dir_.path());
+    test::typeLookup(other.keys, c.mainMenuKey, "97");
+    correct(other.keys, 1, "150");
+    other.keys.then([&] { EXPECT_EQ(rowText(other.console.page(), 25).substr(0, 9), "VELM.002 "); });
+    EXPECT_FALSE(other.run());
+    EXPECT_EQ(test::readBytes(ledgerFile()), stored(150, 0));
+    EXPECT_EQ(shownAmount(), "$      0.00");
+    correct(keys, last, "25");
+  });
+  keys.then([&] {
+    EXPECT_EQ(flashed(kMessage, 43), (std::vector<std::string>{"   RECORD CHANGED ELSEWHERE: NOT SAVED!    "}));
+    EXPECT_EQ(shownAmount(), "$    150.00");
+    EXPECT_EQ(test::readBytes(ledgerFile()), stored(150, 0));
+    correct(keys, last, "25");
+  });
+  keys.then([&] { EXPECT_EQ(screenName(), "VELM.002"); });
+  EXPECT_FALSE(runProgram());
+  EXPECT_EQ(test::readBytes(ledgerFile()), stored(150, 25));
 }
 
 INSTANTIATE_TEST_SUITE_P(

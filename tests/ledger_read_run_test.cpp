@@ -9,7 +9,7 @@
 #include "records/ledger_file.h"
 #include "expense/expense_ledger.h"
 #include "income/income_ledger.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {

@@ -20,11 +20,13 @@
 #include <vector>
 
 #include "console/service_failure.h"
+#include "records/copy_name.h"
+#include "records/ledger_history.h"
 #include "records/ledger_layouts.h"
 #include "records/ledger_replace.h"
 #include "records/record_copy.h"
 #include "records/rollback_journal.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/support/table_test.h"
 
 namespace hb {
@@ -102,6 +104,13 @@ void startCounting(const Cut& cut, int error) {
   std::fill(std::begin(gMade), std::end(gMade), 0);
 }
 
+// The day's copy in the history made already, so that the calls counted
+// are the replacement's own.
+void keepTodaysCopy(const std::filesystem::path& dir) {
+  std::filesystem::create_directory(dir / kHistoryDirectory);
+  test::writeBytes(dir / kHistoryDirectory / dayCopyName(kIncomeLayout, today()), kOld);
+}
+
 void replaceIn(const std::filesystem::path& dir) {
   LedgerReplacement replacement(dir, kIncomeLayout, kCutCalls);
   replacement.replace(kNew, dir / kBackup);
@@ -112,6 +121,7 @@ void replaceIn(const std::filesystem::path& dir) {
 std::string ledgerAfter(const Cut& cut) {
   test::TempDir dir;
   test::writeBytes(dir.path() / "INCOME.REC", kOld);
+  keepTodaysCopy(dir.path());
   startCounting(cut, 0);
   const pid_t child = ::fork();
   if (child == 0) {
@@ -173,6 +183,7 @@ void PrintTo(const Failing& f, std::ostream* out) {
 Outcome failedReplacement(const Failing& failing) {
   test::TempDir dir;
   test::writeBytes(dir.path() / "INCOME.REC", kOld);
+  keepTodaysCopy(dir.path());
   startCounting({failing.call, Moment::Before, failing.nth}, failing.error);
   Outcome outcome{};
   try {
@@ -182,7 +193,7 @@ Outcome failedReplacement(const Failing& failing) {
   }
   outcome.oldLedger = test::readBytes(dir.path() / "INCOME.REC") == kOld;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    outcome.files.push_back(entry.path().filename().string());
+    if (entry.path().filename() != kHistoryDirectory) outcome.files.push_back(entry.path().filename().string());
   std::sort(outcome.files.begin(), outcome.files.end());
   return outcome;
 }

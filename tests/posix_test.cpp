@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "console/posix.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {

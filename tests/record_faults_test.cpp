@@ -16,7 +16,7 @@
 
 #include "console/service_failure.h"
 #include "records/record_file.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/support/table_test.h"
 
 namespace hb {

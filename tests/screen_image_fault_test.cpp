@@ -10,7 +10,7 @@
 
 #include "screens/screen_image.h"
 #include "console/service_failure.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/support/table_test.h"
 
 namespace hb {

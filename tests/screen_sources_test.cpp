@@ -17,7 +17,7 @@
 #include "income/income_ledger.h"
 #include "screens/screen_image.h"
 #include "screens/screen_source.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {

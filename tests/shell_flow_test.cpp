@@ -4,7 +4,7 @@
 
 #include "forms/conventions.h"
 #include "console/service_failure.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "records/ledger_layouts.h"
-#include "tests/commands/program_run.h"
-#include "tests/fixture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/fixture.h"
 
 namespace hb::test {
 

@@ -15,8 +15,8 @@
 
 #include "records/rollback_journal.h"
 #include "tests/commands/books_fixture.h"
-#include "tests/commands/csv.h"
-#include "tests/commands/program_run.h"
+#include "tests/support/csv.h"
+#include "tests/support/program_run.h"
 
 namespace hb::test {
 namespace {
@@ -332,14 +332,16 @@ TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesInEightyColumns) {
   const ProgramRun help = runHomebooks({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* text : {"  report ", "  export ", "  check ", "  backup ", "  import ", "  --books DIR ",
-                           "Exit status: 0 done; 1 check found something, import refused its CSV, or the\n"
-                           "full-screen program found no terminal it can run on; 2 a file or the output\n"
-                           "could not be read or written; 64 a usage error."})
+                           "  diff ", "  merge ", "  history ", "  restore ",
+                           "Exit status: 0 done; 1 check found something, import refused its CSV, diff\n"
+                           "found a difference, merge a conflict, or the full-screen program found no\n"
+                           "terminal it can run on; 2 a file or the output could not be read or written;\n"
+                           "64 a usage error."})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   const ProgramRun report = runHomebooks({"report", "--help"});
   EXPECT_EQ(report.status, 0);
   EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv or html\n"), std::string::npos);
-  for (const char* command : {"", "report", "export", "check", "backup", "import"}) {
+  for (const char* command : {"", "report", "export", "check", "backup", "import", "diff", "merge", "history", "restore"}) {
     const ProgramRun r = runHomebooks(*command ? std::vector<std::string>{command, "--help"} : std::vector<std::string>{"--help"});
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

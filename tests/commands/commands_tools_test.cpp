@@ -11,8 +11,8 @@
 #include <map>
 
 #include "tests/commands/books_fixture.h"
-#include "tests/commands/csv.h"
-#include "tests/commands/program_run.h"
+#include "tests/support/csv.h"
+#include "tests/support/program_run.h"
 
 namespace hb::test {
 namespace {

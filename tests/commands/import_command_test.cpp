@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/commands/books_fixture.h"
-#include "tests/commands/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/support/table_test.h"
 
 namespace hb::test {
@@ -255,7 +255,10 @@ TEST_F(Books, AYearAndADuplicateMonthAreMendedWithADryRunFirstAndABackupKept) {
   mended[4].year = 2026;
   EXPECT_EQ(readBytes(file("INCOME.REC")), recordFileBytes(kIncomeLayout, mended));
   EXPECT_EQ(readBytes(file(w.backup.c_str())), before);
-  EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "income.csv"}));
+  // and the day's first write kept the ledger as it was in the history too.
+  EXPECT_EQ(filesIn(dir_.path()),
+            (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "history", "income.csv"}));
+  EXPECT_EQ(filesIn(dir_.path() / "history").size(), 1u);
 
   // The same CSV again: the ledger is no longer the one it was made from.
   const Bytes imported = readBytes(file("INCOME.REC"));

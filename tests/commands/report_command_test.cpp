@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "tests/commands/books_fixture.h"
-#include "tests/commands/csv.h"
+#include "tests/support/csv.h"
 
 namespace hb::test {
 namespace {

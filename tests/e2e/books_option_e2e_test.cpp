@@ -2,7 +2,7 @@
 // saves the record files of DIR, and none in the directory it runs in.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/homebooks_session.h"
+#include "tests/support/homebooks_session.h"
 
 namespace hb::e2e {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/cell_look.h"
+#include "tests/support/cell_look.h"
 #include "tests/support/table_test.h"
 
 namespace hb::e2e {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/commands/program_run.h"
-#include "tests/e2e/homebooks_session.h"
+#include "tests/support/program_run.h"
+#include "tests/support/homebooks_session.h"
 
 namespace hb::e2e {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/homebooks_session.h"
+#include "tests/support/homebooks_session.h"
 
 namespace hb::e2e {
 namespace {
@@ -112,32 +112,22 @@ INSTANTIATE_TEST_SUITE_P(
                        {2000, "DECEMBER", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 153}}}),
     [](const testing::TestParamInfo<NewMonthsCase>& c) { return ledgerName(c.param.ledger); });
 
-// A look-up of 1996 over records of 1996, 1997 and 1996: paging to both ends
-// and back, then a correction of record 1 with a year total on the way,
-// written back in place.
-struct LookupCase {
-  const LedgerScreens* ledger;
-  std::vector<StoredMonth> stored;
-  const char* wrongKey;     // the message for a key that does not page, at (5, 28)
-  const char* monthPrompt;  // at (5, 28)
-  std::vector<std::string> beforeTotal;  // the month answer and the amounts up to the one answered 4444
-  const char* box;                       // the year total of that category, at (5, 27)
-  std::vector<std::string> afterTotal;   // the rest of the amounts
-  StoredMonth corrected;
-  const char* shownAfter;  // amount 1 once the record is shown again
-};
-
-void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.ledger->name; }
-
-class LookUpAndCorrect : public testing::TestWithParam<LookupCase> {};
-
-TEST_P(LookUpAndCorrect, PagesToBothEndsAndWritesTheCorrectionBackInPlace) {
-  const LookupCase& c = GetParam();
-  const LedgerScreens& ledger = *c.ledger;
+// A look-up of 1996 over records of 1996, 1997 and 1996 on a real terminal:
+// the arrow keys as the terminal sends them page over the other year and
+// stop at the end with the message blinking, and a correction is written
+// back in place and shown again in the amounts' colours. The rules of
+// paging, correcting and the year total, both ledgers over, are tested
+// headless.
+TEST(ProgramE2e, TheArrowKeysPageALookUpAndACorrectionIsShownAgainInItsColours) {
+  const std::vector<StoredMonth> stored = {{1996, "JANUARY", {100, 50, 25}, 175},
+                                           {1997, "FEBRUARY", {1, 2, 3}, 6},
+                                           {1996, "MARCH", {10, 20, 30}, 60}};
+  // Income amounts add to what is stored; a negative one lowers it.
+  const StoredMonth corrected{1996, "JANUARY", {110, 0, 0}, 110};
   Homebooks app;
-  app.writeRecords(ledger, c.stored);
+  app.writeRecords(kIncome, stored);
   ASSERT_TRUE(app.startAtMainMenu());
-  app.openLookup(ledger, "96");
+  app.openLookup(kIncome, "96");
   ASSERT_TRUE(app.expectText("JANUARY     1996", kHeaderLine.at));
 
   app.press({"Right"});  // over the record of 1997
@@ -145,65 +135,22 @@ TEST_P(LookUpAndCorrect, PagesToBothEndsAndWritesTheCorrectionBackInPlace) {
   app.press({"Right"});
   app.expectText("    We have reached the highest record", kMessageLine.at);
   EXPECT_EQ(app.lookAt(5, 32), (CellLook{"38;5;19", "48;5;248", false, true}));  // blinking blue on white
-  app.expectText("MARCH       1996", kHeaderLine.at);
   app.press({"Left"});
   ASSERT_TRUE(app.expectText("JANUARY     1996", kHeaderLine.at));
-  app.press({"Left"});
-  app.expectText("    We have reached the lowest record", kMessageLine.at);
-  app.type("2");
-  app.expectText(c.wrongKey, kMessageLine.at);
-  app.expectText("JANUARY     1996", kHeaderLine.at);
 
   app.type("A");
-  app.expectText(c.monthPrompt, kMessageLine.at);
-  typeAll(app, c.beforeTotal);
-  app.expectText(c.box, 5, 27);
-  app.expectText("PRESS ANY KEY TO RESUME PROGRAM!", 5, 41);
-  app.type(" ");
-  typeAll(app, c.afterTotal);
+  typeAll(app, {"", "10", "-50", "-25"});
   app.type("S");
-  app.expectRecords(ledger, {c.corrected, c.stored[1], c.stored[2]});
+  app.expectRecords(kIncome, {corrected, stored[1], stored[2]});
   // Read back and shown again as stored, amounts in yellow on blue.
-  app.expectText(c.shownAfter, ledger.amount(1));
-  EXPECT_EQ(app.lookAt(ledger.amount(1).row, ledger.amount(1).col), (CellLook{"38;5;227", "48;5;19"}));
+  app.expectText("$    110.00", kIncome.amount(1));
+  EXPECT_EQ(app.lookAt(kIncome.amount(1).row, kIncome.amount(1).col), (CellLook{"38;5;227", "48;5;19"}));
 
   app.type("A");  // the month prompt takes the quit code
   app.typeLine("1111");
   app.expectLeftCleanly(0);
-  app.expectRecords(ledger, {c.corrected, c.stored[1], c.stored[2]});
+  app.expectRecords(kIncome, {corrected, stored[1], stored[2]});
 }
-
-std::vector<double> expenseStored(std::initializer_list<std::pair<int, double>> amounts) {
-  std::vector<double> out(17);
-  for (auto [k, v] : amounts) out[static_cast<std::size_t>(k - 1)] = v;
-  return out;
-}
-
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ledgers, LookUpAndCorrect,
-    testing::Values(
-        // Income amounts add to what is stored; a negative one lowers it.
-        LookupCase{&kIncome,
-                   {{1996, "JANUARY", {100, 50, 25}, 175}, {1997, "FEBRUARY", {1, 2, 3}, 6},
-                    {1996, "MARCH", {10, 20, 30}, 60}},
-                   " You must type <--, --> or A ", " Type month, or just ENTER ",
-                   {"", "10", "4444"}, " $     70.00 ", {"-50", "-25"},
-                   {1996, "JANUARY", {110, 0, 0}, 110}, "$    110.00"},
-        // Expense amounts 1 to 6 replace what is stored, 7 to 17 add to it.
-        LookupCase{&kExpense,
-                   {{1996, "JANUARY", expenseStored({{1, single(12.34)}, {8, 100}}), single(112.34)},
-                    {1997, "FEBRUARY", expenseStored({{8, 40}}), 40},
-                    {1996, "MARCH", expenseStored({{1, 7}, {8, 60}}), 67}},
-                   " You must press <--,--> or A ", "Type month, or just ENTER -",
-                   concat({"AUGUST", "20"}, concat(blanks(6), {"4444"})), " $    160.00 ",
-                   concat({"5"}, blanks(9)),
-                   {1996, "AUGUST", expenseStored({{1, 20}, {8, 105}}), 125}, "$     20.00"}),
-    [](const testing::TestParamInfo<LookupCase>& c) { return ledgerName(c.param.ledger); });
 
 // The quit and menu codes typed into a field: out of the program or to the
 // main menu, and nothing saved or rewritten.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/homebooks_session.h"
+#include "tests/support/homebooks_session.h"
 
 namespace hb::e2e {
 namespace {

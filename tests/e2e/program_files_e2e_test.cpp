@@ -1,6 +1,7 @@
 // homebooks itself keeping the record files whole when the system or
 // another program gets in the way of a save: a file size limit, another
-// program holding the lock, another program correcting the same month.
+// program holding the lock. (A correction of a month another program
+// changed is tested headless, in tests/ledger_flow_test.cpp.)
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/homebooks_session.h"
+#include "tests/support/homebooks_session.h"
 
 namespace hb::e2e {
 namespace {
@@ -159,85 +160,6 @@ TEST(ProgramFiles, ASaveGoesOnOnceTheOtherProgramLetsTheLockGo) {
   app.type("1");
   app.expectLeftCleanly(0);
 }
-
-// Two programs on one ledger correct the same month of 1997 shown to both:
-// B first, then A from the record as A was shown it. A's write-back finds
-// the record changed, writes nothing and shows it as B left it; corrected
-// again, A's correction goes over B's.
-struct TwoCorrectionsCase {
-  const LedgerScreens* ledger;
-  std::vector<std::string> byB;  // the amounts typed, after the month kept
-  std::vector<std::string> byA;
-  StoredMonth afterB;
-  const char* shownToA;  // amount 1 as A is shown it again
-  StoredMonth afterA;
-};
-
-void PrintTo(const TwoCorrectionsCase& c, std::ostream* out) { *out << c.ledger->name; }
-
-class TwoProgramsCorrecting : public testing::TestWithParam<TwoCorrectionsCase> {};
-
-void correct(Homebooks& app, const std::vector<std::string>& amounts) {
-  app.type("A");
-  app.typeLine("");
-  for (const std::string& amount : amounts) app.typeLine(amount);
-}
-
-TEST_P(TwoProgramsCorrecting, ACorrectionOfAMonthChangedElsewhereIsNotSavedAndTheMonthIsShownAsItStands) {
-  const TwoCorrectionsCase& c = GetParam();
-  const LedgerScreens& ledger = *c.ledger;
-  Homebooks a;
-  a.writeRecords(ledger, {{1997, "JANUARY", {100, 200, 300}, 600}});
-  SessionOptions sameFiles = homebooksOptions();
-  sameFiles.directory = a.directory();
-  Homebooks b(sameFiles);
-  for (Homebooks* app : {&a, &b}) {
-    ASSERT_TRUE(app->startAtMainMenu());
-    app->openLookup(ledger, "97");
-    ASSERT_TRUE(app->expectText("$    100.00", ledger.amount(1)));
-  }
-
-  correct(b, c.byB);
-  ASSERT_TRUE(atCorrectionDecision(b));
-  b.type("E");
-  ASSERT_TRUE(b.atMainMenu());
-  ASSERT_TRUE(b.expectRecords(ledger, {c.afterB}));
-
-  correct(a, c.byA);
-  ASSERT_TRUE(atCorrectionDecision(a));
-  a.type("E");
-  ASSERT_TRUE(a.expectText("RECORD CHANGED ELSEWHERE: NOT SAVED!", 5, 31));
-  ASSERT_TRUE(a.expectText(c.shownToA, ledger.amount(1)));
-  EXPECT_EQ(a.fileBytes(ledger), test::recordFileBytes(ledger.layout(), {c.afterB}));
-
-  correct(a, c.byA);
-  ASSERT_TRUE(atCorrectionDecision(a));
-  a.type("E");
-  ASSERT_TRUE(a.atMainMenu());
-  a.expectRecords(ledger, {c.afterA});
-  for (Homebooks* app : {&a, &b}) {
-    app->type("1");
-    app->expectLeftCleanly(0);
-  }
-}
-
-std::vector<std::string> firstOfSeventeen(const char* typed) {
-  std::vector<std::string> amounts(17);
-  amounts[0] = typed;
-  return amounts;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ledgers, TwoProgramsCorrecting,
-    testing::Values(
-        // An income correction adds to the amount, ...
-        TwoCorrectionsCase{&kIncome, {"50", "", ""}, {"25", "", ""}, {1997, "JANUARY", {150, 200, 300}, 650},
-                           "$    150.00", {1997, "JANUARY", {175, 200, 300}, 675}},
-        // ... one of expense amount 1 replaces it.
-        TwoCorrectionsCase{&kExpense, firstOfSeventeen("150"), firstOfSeventeen("125"),
-                           {1997, "JANUARY", {150, 200, 300}, 650}, "$    150.00",
-                           {1997, "JANUARY", {125, 200, 300}, 625}}),
-    [](const testing::TestParamInfo<TwoCorrectionsCase>& c) { return std::string(c.param.ledger->name); });
 
 }  // namespace
 }  // namespace hb::e2e

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/homebooks_session.h"
-#include "tests/speaker/wav_analysis.h"
+#include "tests/support/homebooks_session.h"
+#include "tests/support/wav_analysis.h"
 #include "tests/support/table_test.h"
 
 namespace hb::e2e {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace hb::e2e {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/homebooks_session.h"
+#include "tests/support/homebooks_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -44,7 +44,7 @@ class XtermSession {
     xterm_.emplace(std::vector<std::string>{HB_XTERM, "-geometry", "80x25", "-l", "-lf", log().string(), "-e",
                                                  "/bin/sh", "-c", "echo $$ > \"$0\"; exec \"$1\" --books \"$2\"",
                                                  pidFile.string(), HOMEBOOKS_PROGRAM, books_.string()},
-                        ChildProcess::Errors::WithOutput, environment);
+                        test::ChildOptions{.environment = environment});
     waitUntil([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; });
     std::ifstream(pidFile) >> pid_;
     // The window takes the keys once it has the focus.
@@ -105,10 +105,9 @@ class XtermSession {
     arguments.insert(arguments.begin(), HB_XDOTOOL);
     std::vector<std::string> environment = test::inheritedEnvironment();
     environment.push_back("DISPLAY=" + display_);
-    ChildProcess run(arguments, ChildProcess::Errors::WithOutput, environment);
-    std::string output = run.readRest();
-    EXPECT_EQ(run.wait(), 0) << "xdotool " << arguments[1] << ": " << output;
-    return output;
+    test::ChildExit run = ChildProcess(arguments, {.environment = environment}).finish();
+    EXPECT_EQ(run.status, 0) << "xdotool " << arguments[1] << ": " << run.out;
+    return run.out;
   }
 
   static bool waitUntil(const std::function<bool()>& condition) {
@@ -129,7 +128,7 @@ class XtermSession {
   test::TempDir dir_{"hb-xterm"};
   fs::path books_;
   ChildProcess server_{{HB_XVFB, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
-                       ChildProcess::Errors::Apart};
+                       {.errorsApart = true}};
   std::string display_;
   std::optional<ChildProcess> xterm_;
   std::string window_;

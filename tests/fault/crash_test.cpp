@@ -13,7 +13,7 @@
 #include "records/record_file.h"
 #include "tests/fault/driver_process.h"
 #include "tests/fault/scripts.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/support/table_test.h"
 
 namespace hb {

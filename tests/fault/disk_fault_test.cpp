@@ -12,7 +12,7 @@
 #include "console/service_failure.h"
 #include "tests/fault/driver_process.h"
 #include "tests/fault/scripts.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {
@@ -124,7 +124,7 @@ TEST_F(DiskFault, FilesTheProgramMayNotWriteAreReportedAndLeftAlone) {
     if (c.readOnly != ReadOnly::File) fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
     const auto before = fileThere ? readBytes(file("INCOME.REC")) : std::vector<std::uint8_t>{};
     auto exit = runAsNobody(c.script);
-    if (exit.status == kCannotSetUp) GTEST_SKIP() << exit.errors;
+    ASSERT_NE(exit.status, kCannotSetUp) << exit.errors;
     EXPECT_EQ(exit.status, kServiceFailed) << c.what;
     EXPECT_EQ(exit.errors, std::string("homebooks: ") + c.report + "\n") << c.what;
     // A "!" before the end is the look-up showing its record.
@@ -140,7 +140,7 @@ TEST_F(DiskFault, FilesTheProgramMayNotWriteAreReportedAndLeftAlone) {
 TEST_F(DiskFault, AScreenImageThatCannotBeReadIsReported) {
   fs::permissions(file("ADVER.001"), fs::perms::none);
   auto exit = runAsNobody("x");
-  if (exit.status == kCannotSetUp) GTEST_SKIP() << exit.errors;
+  ASSERT_NE(exit.status, kCannotSetUp) << exit.errors;
   EXPECT_EQ(exit.status, kServiceFailed);
   EXPECT_EQ(exit.errors, "homebooks: ADVER.001: cannot load screen image: Permission denied\n");
 }

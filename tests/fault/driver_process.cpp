@@ -22,7 +22,7 @@ std::vector<std::string> driverCommand(const std::filesystem::path& directory, s
 
 DriverProcess::DriverProcess(const std::filesystem::path& directory, std::string_view script,
                              const std::vector<std::string>& options)
-    : child_(driverCommand(directory, script, options), ChildProcess::Errors::Apart) {}
+    : child_(driverCommand(directory, script, options), {.errorsApart = true}) {}
 
 bool DriverProcess::readLine() {
   std::optional<std::string> line = child_.readLine(kQuietLimit);
@@ -40,11 +40,8 @@ bool DriverProcess::waitForLine(std::string_view line, int count) {
 DriverProcess::Exit DriverProcess::wait() {
   while (readLine()) {
   }
-  Exit exit;
-  exit.status = child_.wait();
-  exit.lines = lines_;
-  exit.errors = child_.readErrors();
-  return exit;
+  ChildExit ended = child_.finish();
+  return {ended.status, lines_, std::move(ended.err)};
 }
 
 DriverProcess::Exit runDriver(const std::filesystem::path& directory, std::string_view script,

@@ -17,10 +17,10 @@
 #include "forms/cells.h"
 #include "records/ledger_layouts.h"
 #include "records/record_file.h"
-#include "tests/commands/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/fault/driver_process.h"
 #include "tests/fault/scripts.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace hb {
 namespace {

@@ -17,8 +17,8 @@
 #include "commands/money.h"
 #include "commands/report_formats.h"
 #include "console/service_failure.h"
-#include "tests/commands/csv.h"
 #include "tests/commands/output_text.h"
+#include "tests/support/csv.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/homebooks_session.h"
-#include "tests/fixture.h"
+#include "tests/support/homebooks_session.h"
+#include "tests/support/fixture.h"
 
 namespace hb::e2e {
 namespace {
@@ -30,12 +30,14 @@ std::string dpkgDeb(std::vector<std::string> arguments) {
   return done.output;
 }
 
-TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryAndDocuments) {
+TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryCompletionAndDocuments) {
   const std::string contents = dpkgDeb({"--contents", packageFile().string()});
   std::vector<std::string> expected = {"./usr/bin/homebooks",
                                        "./usr/share/man/man1/homebooks.1.gz",
                                        "./usr/share/applications/homebooks.desktop",
+                                       "./usr/share/bash-completion/completions/homebooks",
                                        "./usr/share/doc/homebooks/README.md",
+                                       "./usr/share/doc/homebooks/doc/screenshots/main-menu.svg",
                                        "./usr/share/doc/homebooks/copyright"};
   for (const char* screen : test::kScreenNames) expected.push_back(std::string("./usr/share/homebooks/screens/") + screen);
   for (const std::string& file : expected) EXPECT_NE(contents.find(" " + file + "\n"), std::string::npos) << file;

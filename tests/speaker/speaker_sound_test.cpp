@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "speaker/speaker.h"
-#include "tests/fixture.h"
-#include "tests/speaker/wav_analysis.h"
+#include "tests/support/fixture.h"
+#include "tests/support/wav_analysis.h"
 #include "tests/support/table_test.h"
 
 namespace hb {

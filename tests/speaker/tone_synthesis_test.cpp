@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tests/speaker/wav_analysis.h"
+#include "tests/support/wav_analysis.h"
 #include "tests/support/table_test.h"
 
 namespace hb {

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <fstream>
 #include <set>
 
+#include <iostream>
+
 #include "records/ledger_layouts.h"
-#include "tests/fixture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/fixture.h"
 #include "tests/sync/sync_pair.h"
 
 namespace hb::test {
@@ -65,6 +69,33 @@ class BooksOnTwoDevices : public ::testing::Test {
     pair->waitInSync();
   }
 
+  // The lines the README gives for .stignore, on both devices, so that no
+  // journal and no device's history travels.
+  void ignoreHomebooksFiles() {
+    for (SyncDevice* device : {&pair->laptop(), &pair->desktop()}) {
+      std::ofstream(device->books() / ".stignore") << "*.JNL\n*.JNL.not-this-file-*\n*.REC.import-*\n/history\n";
+    }
+  }
+
+  ProgramRun homebooksOn(SyncDevice& device, const std::vector<std::string>& arguments) {
+    RunOptions options;
+    options.directory = device.books();
+    return runHomebooks(arguments, options);
+  }
+
+  // What a device's books hold, for the test's transcript.
+  static std::string held(SyncDevice& device) {
+    std::string out;
+    std::vector<fs::path> files = conflictCopies(device.books());
+    files.insert(files.begin(), device.books() / "INCOME.REC");
+    for (const fs::path& file : files) {
+      out += "  " + device.name() + " " + file.filename().string() + ":";
+      for (const std::string& month : incomeMonths(file)) out += " " + month + ";";
+      out += "\n";
+    }
+    return out;
+  }
+
   std::optional<SyncPair> pair;
 };
 
@@ -83,6 +114,41 @@ TEST_F(BooksOnTwoDevices, MonthsSavedOnBothWhilePausedLeaveOneFileAndOneConflict
                                                        incomeMonths(laptopFile(copy))};
   const std::set<std::vector<std::string>> saved = {{"2026 JANUARY", "2026 FEBRUARY"}, {"2026 JANUARY", "2026 MARCH"}};
   EXPECT_EQ(versions, saved);
+}
+
+// The months of both devices end in both books: check names the copy on the
+// laptop, merge takes the desktop's month from it, and the result syncs back.
+TEST_F(BooksOnTwoDevices, CheckNamesTheConflictCopyAndMergeBringsEveryMonthToBothDevices) {
+  ignoreHomebooksFiles();
+  ASSERT_NO_FATAL_FAILURE(saveAMonthOnEachWhilePaused());
+  const std::vector<fs::path> copies = conflictCopies(pair->laptop().books());
+  ASSERT_EQ(copies.size(), 1u);
+  const std::string copy = copies.front().filename().string();
+  std::cout << "before the merge (the copy's name carries " << copy.substr(21, 15) << "; laptop "
+            << pair->laptop().id().substr(0, 7) << ", desktop " << pair->desktop().id().substr(0, 7) << "):\n"
+            << held(pair->laptop()) << held(pair->desktop());
+
+  const ProgramRun check = homebooksOn(pair->laptop(), {"check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find(copy + ": a conflict copy of INCOME.REC made by a sync engine"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find(".stignore"), std::string::npos) << check.out;
+  const ProgramRun merge = homebooksOn(pair->laptop(), {"merge", copy});
+  EXPECT_EQ(merge.status, 0) << merge.out << merge.err;
+  std::cout << "homebooks merge on the laptop:\n" << merge.out;
+  pair->waitInSync();
+
+  std::cout << "after the merge synced:\n" << held(pair->laptop()) << held(pair->desktop());
+  const std::vector<std::string> every = {"2026 JANUARY", "2026 FEBRUARY", "2026 MARCH"};
+  std::vector<std::string> months = incomeMonths(laptopFile("INCOME.REC"));
+  std::sort(months.begin(), months.end(), [&](const std::string& a, const std::string& b) {
+    return std::find(every.begin(), every.end(), a) < std::find(every.begin(), every.end(), b);
+  });
+  EXPECT_EQ(months, every);
+  EXPECT_EQ(readBytes(desktopFile("INCOME.REC")), readBytes(laptopFile("INCOME.REC")));
+  EXPECT_TRUE(conflictCopies(pair->laptop().books()).empty());
+  EXPECT_TRUE(conflictCopies(pair->desktop().books()).empty());
+  EXPECT_TRUE(fs::exists(laptopFile("history") / copy));
+  EXPECT_EQ(homebooksOn(pair->desktop(), {"diff", "income", pair->laptop().books().string()}).status, 0);
 }
 
 }  // namespace

@@ -88,10 +88,11 @@ std::vector<std::string> syncthingEnvironment() {
 
 // Makes the device's keys, certificate and first configuration in home.
 void generate(const fs::path& home) {
-  ChildProcess generator({syncthing().string(), "generate", "--home=" + home.string(), "--no-default-folder"},
-                         ChildProcess::Errors::WithOutput, syncthingEnvironment());
-  const std::string output = generator.readRest();
-  if (generator.wait() != 0) throw std::runtime_error("syncthing generate failed:\n" + output);
+  const ChildExit generated =
+      ChildProcess({syncthing().string(), "generate", "--home=" + home.string(), "--no-default-folder"},
+                   {.environment = syncthingEnvironment()})
+          .finish();
+  if (generated.status != 0) throw std::runtime_error("syncthing generate failed:\n" + generated.out);
 }
 
 template <class Predicate>
@@ -125,7 +126,7 @@ SyncDevice::SyncDevice(std::string name, const fs::path& root)
   const std::vector<std::string> serve = {"/bin/sh", "-c", "exec \"$@\" >\"$0\" 2>&1",
                                           (home_ / "syncthing.log").string(), syncthing().string(), "serve",
                                           "--home=" + home_.string(), "--no-browser", "--no-restart", "--no-upgrade"};
-  process_.emplace(serve, ChildProcess::Errors::WithOutput, syncthingEnvironment());
+  process_.emplace(serve, ChildOptions{.environment = syncthingEnvironment()});
 }
 
 void SyncDevice::waitUntilReady() {
@@ -197,7 +198,7 @@ void SyncDevice::stop() {
   if (!process_ || !process_->running()) return;
   process_->kill(SIGTERM);
   if (!waitUntil(std::chrono::seconds(10), [&] { return !process_->running(); })) process_->kill(SIGKILL);
-  process_->wait();
+  process_->finish();
 }
 
 SyncPair::SyncPair() {

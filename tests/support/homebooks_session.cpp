@@ -1,4 +1,4 @@
-#include "tests/e2e/homebooks_session.h"
+#include "tests/support/homebooks_session.h"
 
 #include <gtest/gtest.h>
 

@@ -49,6 +49,23 @@ struct StoredMonth {
 // a month of year 0 is a free slot of zero bytes.
 std::vector<std::uint8_t> recordFileBytes(const RecordLayout& layout, const std::vector<StoredMonth>& months);
 
+// Keys from the opening screens to the first record of a looked-up year;
+// ledgerKey is the main menu key.
+void typeLookup(HeadlessBackend& keys, char ledgerKey, const char* year);
+
+// Another program on a records directory, on a headless console of its own:
+// run from a test's checkpoint, it is a second program on the same books.
+struct OtherProgram {
+  explicit OtherProgram(const std::filesystem::path& dir);
+  // As ProgramTest::runProgram.
+  bool run();
+
+  HeadlessBackend keys;
+  Console console{keys};
+  ScreenLibrary screens;
+  Services services;
+};
+
 // The program on the headless console in a fresh records directory.
 class ProgramTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "tests/e2e/cell_look.h"
+#include "tests/support/cell_look.h"
 
 #include <cstdlib>
 #include <ostream>

@@ -19,8 +19,8 @@
 #include "console/page.h"
 #include "forms/cells.h"
 #include "forms/form.h"
-#include "tests/e2e/tmux_session.h"
-#include "tests/fixture.h"
+#include "tests/support/tmux_session.h"
+#include "tests/support/fixture.h"
 
 namespace hb::e2e {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/cell_look.h"
+#include "tests/support/cell_look.h"
 #include "tests/support/temp_dir.h"
 
 namespace hb::e2e {

@@ -1,11 +1,13 @@
 // Runs the built homebooks as a command, the way a shell runs it: its
-// standard output and error kept whole, its exit status, and the
-// environment, user and terminal a test chooses.
+// standard output and error kept apart and whole, its exit status, and the
+// directory, locale, user and terminal a test chooses.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace hb::test {
 
@@ -17,30 +19,15 @@ struct RunOptions {
   bool onTerminal = false;                // standard output a pseudo-terminal
 };
 
-struct ProgramRun {
-  int status = -1;  // as a shell reports it: 128 + n after signal n
-  std::string out;  // from a pseudo-terminal with its line ends as "\r\n"
-  std::string err;
-};
+using ProgramRun = ChildExit;
 
 ProgramRun runHomebooks(const std::vector<std::string>& arguments, const RunOptions& options = {});
 
 // A running homebooks, for a test that acts while it runs.
-class StartedProgram {
+class StartedProgram : public ChildProcess {
  public:
   StartedProgram(const std::vector<std::string>& arguments, const RunOptions& options = {});
-  ~StartedProgram();
-  StartedProgram(const StartedProgram&) = delete;
-  StartedProgram& operator=(const StartedProgram&) = delete;
-
-  // Whether it has not yet ended.
-  bool running() const;
-  ProgramRun wait();
-
- private:
-  int pid_ = -1;
-  int out_ = -1;
-  int err_ = -1;
+  ProgramRun wait() { return finish(); }
 };
 
 // Whether a program is on the PATH.

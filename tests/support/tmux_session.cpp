@@ -1,4 +1,4 @@
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -55,11 +55,8 @@ std::vector<std::string> cleanEnvironment() {
 }
 
 Finished run(const std::vector<std::string>& argv) {
-  test::ChildProcess child(argv, test::ChildProcess::Errors::WithOutput, cleanEnvironment());
-  Finished done;
-  done.output = child.readRest();
-  done.status = child.wait();
-  return done;
+  test::ChildExit ended = test::ChildProcess(argv, {.environment = cleanEnvironment()}).finish();
+  return {ended.status, std::move(ended.out)};
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -1,4 +1,4 @@
-#include "tests/speaker/wav_analysis.h"
+#include "tests/support/wav_analysis.h"
 
 #include <algorithm>
 #include <array>

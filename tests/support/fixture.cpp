@@ -1,4 +1,4 @@
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 #include <fcntl.h>
 
@@ -111,11 +111,24 @@ void ProgramTest::typeNewMonth(char ledgerKey, const char* code, const char* yea
   keys.typeLine("");
 }
 
-void ProgramTest::typeLookup(char ledgerKey, const char* year) {
+void typeLookup(HeadlessBackend& keys, char ledgerKey, const char* year) {
   keys.type(std::string{'x', ledgerKey, '4'});
   keys.typeLine(year);
   keys.type("1");
   keys.typeLine("");
+}
+
+void ProgramTest::typeLookup(char ledgerKey, const char* year) { test::typeLookup(keys, ledgerKey, year); }
+
+OtherProgram::OtherProgram(const std::filesystem::path& dir) : screens({dir}), services{console, screens, dir} {}
+
+bool OtherProgram::run() {
+  try {
+    hb::runProgram(services);
+    return true;
+  } catch (const ScriptExhausted&) {
+    return false;
+  }
 }
 
 void ProgramTest::typeAmounts(std::initializer_list<const char*> answers) {
