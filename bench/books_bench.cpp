@@ -98,10 +98,7 @@ const std::pair<const char*, Work> kCommands[] = {
     {"books/export_csv", [](const auto& i, const auto& e, auto& out) { commands::exportCsv(both(i, e), out); }},
     {"books/export_json", [](const auto& i, const auto& e, auto& out) { commands::exportJson(both(i, e), out); }},
     {"books/export_journal",
-     [](const auto& i, const auto& e, auto& out) {
-       commands::Notes notes;
-       commands::exportJournal(both(i, e), kLatestYear, out, notes);
-     }},
+     [](const auto& i, const auto& e, auto& out) { commands::exportJournal(both(i, e), kLatestYear, out); }},
     {"books/check",
      [](const auto& i, const auto& e, auto& out) {
        commands::FindingLines findings(out);

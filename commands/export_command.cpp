@@ -28,8 +28,8 @@ class Export : public Command {
     command.footer(
         "Both ledgers unless one is named, in record order. A record that can be no\n"
         "month of any year is a comment in the journal, one that looks wrong is a\n"
-        "transaction, and each is named on standard error after the journal. The\n"
-        "journal is for hledger and the programs that read its format.");
+        "transaction, and each is named on standard error, after the journal written\n"
+        "before it. The journal is for hledger and the programs that read its format.");
     command.add_option("LEDGER", ledger_, "income or expense (default: both)")
         ->type_name("")
         ->check(ledgerName(", or nothing for both"));
@@ -51,14 +51,11 @@ class Export : public Command {
     std::vector<const Ledger*> ledgers;
     for (const Ledger& l : read) ledgers.push_back(&l);
     output.notes(notes);
-    // What the journal says of its records is known once they are written.
-    Notes judged;
     switch (kFormats.at(format_)) {
       case ExportFormat::Csv: exportCsv(ledgers, output); break;
       case ExportFormat::Json: exportJson(ledgers, output); break;
-      case ExportFormat::Journal: exportJournal(ledgers, latestYearFromToday(), output, judged); break;
+      case ExportFormat::Journal: exportJournal(ledgers, latestYearFromToday(), output); break;
     }
-    output.notes(judged);
     return kDone;
   }
 

@@ -90,7 +90,7 @@ void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const
 
 }  // namespace
 
-void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Output& output, Notes& notes) {
+void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Output& output) {
   output.write("; The books, written by homebooks export: income is taken from income:CATEGORY,\n"
                "; expenses go to expenses:CATEGORY, each month balanced against " +
                std::string(kAssetsAccount) + ".\n\n");
@@ -100,7 +100,7 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
     forEachUsedRecord(*ledger, [&](RecordNumber n, const RecordView& r) {
       const std::vector<RecordFinding> findings = judge.judge(n, r);
       if (std::string note = verdictNote(*ledger, n, findings, "written as a comment", "included"); !note.empty())
-        notes.push_back(std::move(note));
+        output.noteLater(note);
       if (isUnsound(findings)) appendComment(output.text(), *ledger, n, r, findings);
       else appendTransaction(output.text(), *ledger, accounts, n, r);
     });

@@ -23,22 +23,29 @@ std::string& Output::text() {
 }
 
 void Output::notes(const Notes& lines) {
-  if (lines.empty()) return;
-  writeOut();
-  std::string text;
-  for (const std::string& line : lines) {
-    text += "homebooks: ";
-    text += line;
-    text += '\n';
-    if (text.size() >= kBufferSize || &line == &lines.back()) {
-      std::fwrite(text.data(), 1, text.size(), err_);
-      std::fflush(err_);
-      text.clear();
-    }
-  }
+  for (const std::string& line : lines) noteLater(line);
+  writeNotes();
 }
 
-void Output::finish() { writeOut(); }
+void Output::noteLater(std::string_view line) {
+  notes_ += "homebooks: ";
+  notes_ += line;
+  notes_ += '\n';
+  if (notes_.size() >= kBufferSize) writeNotes();
+}
+
+void Output::finish() {
+  writeOut();
+  writeNotes();
+}
+
+void Output::writeNotes() {
+  if (notes_.empty()) return;
+  writeOut();
+  std::fwrite(notes_.data(), 1, notes_.size(), err_);
+  std::fflush(err_);
+  notes_.clear();
+}
 
 // A write may take part of the text, or be cut off by a signal before it
 // takes any; the rest is written again until all of it is out. What failed

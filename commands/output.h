@@ -29,15 +29,22 @@ class Output {
   void note(std::string_view line) { notes({std::string(line)}); }
   // One write for many lines, as many as a full ledger's records.
   void notes(const Notes& lines);
+  // A line for standard error that waits with others like it, in a buffer
+  // of kBufferSize, until that fills, another note comes or the command
+  // ends: for the notes a command makes as it writes, which come after the
+  // output written before them.
+  void noteLater(std::string_view line);
   // Writes out what is left; the front door calls it once the command has run.
   void finish();
 
  private:
   void writeOut();
+  void writeNotes();
 
   int out_;
   std::FILE* err_;
   std::string buffer_;
+  std::string notes_;  // "homebooks: " lines waiting
 };
 
 }  // namespace hb::commands

@@ -1,6 +1,7 @@
 // A command's output on real file descriptors: all of it arrives however
 // the writes are cut short, what cannot be written is a failure, and a note
-// comes after what was written before it.
+// comes after what was written before it, one left to wait at the latest
+// at the end.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -98,11 +99,14 @@ TEST(CommandOutput, ANoteComesAfterWhatWasWrittenBeforeIt) {
     output.write("a row\n");
     output.note("about the row");
     output.text() += "another\n";
+    output.noteLater("about another");
+    output.write("the last\n");
     output.finish();
   }
   std::fclose(err);
   ::close(pipeEnds[1]);
-  EXPECT_EQ(readAll(pipeEnds[0]), "a row\nhomebooks: about the row\nanother\n");
+  EXPECT_EQ(readAll(pipeEnds[0]),
+            "a row\nhomebooks: about the row\nanother\nthe last\nhomebooks: about another\n");
   ::close(pipeEnds[0]);
 }
 

@@ -72,7 +72,7 @@ void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
   const auto rows = hb::test::parseCsv(csv);
   for (const auto& row : rows) HB_REQUIRE(row.size() == rows.front().size());
   requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJson(both, out); }));
-  requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJournal(both, 2027, out, notes); }));
+  requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJournal(both, 2027, out); }));
   requireShowable(hb::test::outputText([&](c::Output& out) {
     c::FindingLines findings(out);
     for (const c::Ledger* ledger : both) c::checkLedger(*ledger, 2027, findings);
