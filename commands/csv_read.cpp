@@ -1,5 +1,7 @@
 #include "commands/csv_read.h"
 
+#include <array>
+
 namespace hb::commands {
 namespace {
 
@@ -41,12 +43,23 @@ bool CsvReader::next(CsvRow& row) {
   return true;
 }
 
+// A field ends at a comma or a line end; a quote inside it is a fault.
 void CsvReader::plainField(CsvRow& row, std::string& field, std::size_t number) {
+  static constexpr auto kStops = [] {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : {',', '\r', '\n', '"'}) stops[c] = true;
+    return stops;
+  }();
   const std::size_t start = at_;
   bool quote = false;
-  for (; !atEnd() && text_[at_] != ',' && !atLineEnd(); ++at_) quote = quote || text_[at_] == '"';
+  for (; !atEnd(); ++at_) {
+    const auto c = static_cast<unsigned char>(text_[at_]);
+    if (!kStops[c]) continue;
+    if (c != '"') break;
+    quote = true;
+  }
   if (quote) noteFault(row, "a quote inside field " + std::to_string(number) + ", which does not begin with one");
-  field.assign(text_.substr(start, at_ - start));
+  field.assign(text_.data() + start, at_ - start);
 }
 
 // From the opening quote to the closing one; what follows it up to the

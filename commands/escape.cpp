@@ -28,6 +28,16 @@ void appendPrintable(std::string& out, std::string_view bytes) {
   }
 }
 
+// An escape is never cut in two: the text shows whole bytes only.
+std::string inQuotes(std::string_view bytes) {
+  std::string out = "\"";
+  std::size_t taken = 0;
+  while (taken < bytes.size() && out.size() <= kQuotedLength) appendPrintable(out, bytes.substr(taken++, 1));
+  if (taken < bytes.size()) out += "...";
+  out += '"';
+  return out;
+}
+
 std::string csvField(std::string_view text) {
   std::string out;
   appendCsvField(out, text);

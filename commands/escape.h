@@ -13,6 +13,12 @@ namespace hb::commands {
 std::string printable(std::string_view bytes);
 void appendPrintable(std::string& out, std::string_view bytes);
 
+// A value the user gave, in double quotes for a message: printable, and cut
+// after about kQuotedLength characters with "...", so that a message about
+// a 5 MB cell is a line.
+inline constexpr std::size_t kQuotedLength = 40;
+std::string inQuotes(std::string_view bytes);
+
 // An RFC 4180 field: quoted when it holds a comma, a quote, a line break or
 // blanks at either end, with its quotes doubled.
 std::string csvField(std::string_view text);

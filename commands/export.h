@@ -22,11 +22,12 @@ void exportCsv(const std::vector<const Ledger*>& ledgers, Output& output);
 // and one that is not finite as null.
 void exportJson(const std::vector<const Ledger*>& ledgers, Output& output);
 
-// One transaction a recorded month, dated its first day: income taken from
-// income:CATEGORY, expenses put to expenses:CATEGORY, balanced against
-// kAssetsAccount. An unsound record (record_verdict.h) is written as a
-// comment and noted; a suspicious one is a transaction, and noted (each
-// note after the journal written before it).
+// The commodity $ and every account declared first, then one transaction a
+// recorded month, dated its first day: income taken from income:CATEGORY,
+// expenses put to expenses:CATEGORY, balanced against kAssetsAccount. An
+// unsound record (record_verdict.h) is written as a comment and noted; a
+// suspicious one is a transaction, and noted (each note after the journal
+// written before it).
 void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Output& output);
 
 inline constexpr const char* kAssetsAccount = "assets:household";

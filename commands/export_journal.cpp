@@ -15,10 +15,16 @@ namespace {
 // Where the amounts end, counted from the account's first character.
 constexpr std::size_t kAmountColumn = 40;
 
+// Every amount is in dollars, as the screens show them, written as the
+// commodity's declaration shows: the sign after the symbol, no grouping.
+constexpr const char* kCommodity = "$";
+constexpr const char* kNothing = "$0.00";
+constexpr const char* kCommodityDeclaration = "commodity $1000.00\n";
+
 // Where a ledger's amounts go, and on which side: income is taken from its
 // accounts, expenses put to theirs.
 struct Accounts {
-  std::vector<std::string> names;  // "    income:Salary/wages", one a category
+  std::vector<std::string> names;  // "income:Salary/wages", one a category
   bool credit;
   const char* description;
 };
@@ -27,8 +33,21 @@ Accounts accountsOf(const Ledger& ledger) {
   const bool income = &ledger.kind == &kIncomeLedger;
   Accounts accounts{{}, income, income ? " income " : " expenses "};
   for (std::string_view category : ledger.kind.categories)
-    accounts.names.push_back(std::string("    ") + (income ? "income:" : "expenses:") + std::string(category));
+    accounts.names.push_back((income ? "income:" : "expenses:") + std::string(category));
   return accounts;
+}
+
+// A journal checked strictly names its commodity and every account it
+// posts to before it uses them: all the ledgers' categories, and the
+// account each month balances against.
+void appendDeclarations(std::string& out, const std::vector<Accounts>& ledgers) {
+  out += kCommodityDeclaration;
+  out += '\n';
+  for (const Accounts& accounts : ledgers)
+    for (const std::string& name : accounts.names) out += "account " + name + "\n";
+  out += "account ";
+  out += kAssetsAccount;
+  out += "\n\n";
 }
 
 // YYYY-MM-01, of a sound record's year (1 to 9999) and month.
@@ -56,12 +75,13 @@ void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& a
   bool any = false;
   std::string amount;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
-    amount.clear();
+    amount = kCommodity;
     appendAmount(amount, accounts.credit ? -r.amount(k) : r.amount(k));
-    if (amount == "0.00") continue;
+    if (amount == kNothing) continue;
     const std::string& account = accounts.names[k];
     // Two blanks at least end an account name; the amounts line up.
-    const std::size_t used = account.size() - 4 + amount.size();
+    const std::size_t used = account.size() + amount.size();
+    out += "    ";
     out += account;
     out.append(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)), ' ');
     out += amount;
@@ -94,15 +114,18 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
   output.write("; The books, written by homebooks export: income is taken from income:CATEGORY,\n"
                "; expenses go to expenses:CATEGORY, each month balanced against " +
                std::string(kAssetsAccount) + ".\n\n");
-  for (const Ledger* ledger : ledgers) {
-    const Accounts accounts = accountsOf(*ledger);
+  std::vector<Accounts> accounts;
+  for (const Ledger* ledger : ledgers) accounts.push_back(accountsOf(*ledger));
+  appendDeclarations(output.text(), accounts);
+  for (std::size_t i = 0; i < ledgers.size(); ++i) {
+    const Ledger* ledger = ledgers[i];
     RecordJudge judge(*ledger, latestYear);
     forEachUsedRecord(*ledger, [&](RecordNumber n, const RecordView& r) {
       const std::vector<RecordFinding> findings = judge.judge(n, r);
       if (std::string note = verdictNote(*ledger, n, findings, "written as a comment", "included"); !note.empty())
         output.noteLater(note);
       if (isUnsound(findings)) appendComment(output.text(), *ledger, n, r, findings);
-      else appendTransaction(output.text(), *ledger, accounts, n, r);
+      else appendTransaction(output.text(), *ledger, accounts[i], n, r);
     });
   }
 }

@@ -1,5 +1,6 @@
-// homebooks import LEDGER FILE [--dry-run] [--force]: replaces a ledger with
-// the months of a CSV as export LEDGER writes it, saying what changes.
+// homebooks import LEDGER FILE [--sort] [--dry-run] [--force]: replaces a
+// ledger with the months of a CSV as export LEDGER writes it, saying what
+// changes.
 #include "commands/arguments.h"
 #include "commands/command.h"
 #include "commands/escape.h"
@@ -31,6 +32,7 @@ class Import : public Command {
         "FILE is refused.");
     command.add_option("LEDGER", ledger_, "income or expense")->type_name("")->required()->check(ledgerName(""));
     command.add_option("FILE", csv_, "The CSV")->type_name("")->required()->check(existingFile());
+    command.add_flag("--sort", sort_, "The months in calendar order, not in record order");
     command.add_flag("--dry-run", dryRun_, "Say what would change, and write nothing");
     command.add_flag("--force", force_, "Even if the ledger has changed since the export");
   }
@@ -44,14 +46,22 @@ class Import : public Command {
     LedgerReplacement replacement(books, kind.layout);
     const Ledger ledger{kind, replacement.ledger()};
     refuseTorn(ledger);
-    const ImportedLedger imported = readImport(text, ledger);
+    ImportedLedger imported = readImport(text, ledger);
     if (!imported.bad.empty()) return refuseRows(imported, csvName, output);
+    if (sort_) sortByCalendar(imported);
 
     const std::string file = std::string(ledger.fileName());
     if (ledger.snapshot.missing())
       output.note(noSuchFile(file, books, "the import makes it"));
     if (!imported.origin)
       output.note(csvName + " names no file it was made from: whether " + file + " has changed since is not checked");
+    // A CSV that would change nothing is no change whatever its record
+    // column and origin say: the same CSV imported twice, for one.
+    const std::vector<MonthEntry> months = entriesOf(imported);
+    if (replacement.holds(months)) {
+      output.write(file + " holds these months already: nothing was written\n");
+      return kDone;
+    }
     const std::string summary = importSummary(ledger, imported, csvName);
     const Origin now = originOf(ledger.snapshot);
     if (imported.origin && *imported.origin != now && !force_) {
@@ -60,11 +70,6 @@ class Import : public Command {
                   std::to_string(imported.origin->length) + " bytes then, " + std::to_string(now.length) +
                   " now); nothing was imported: export it again, or import it anyway with --force");
       return kFoundSomething;
-    }
-    const std::vector<MonthEntry> months = entriesOf(imported);
-    if (replacement.holds(months)) {
-      output.write(summary + file + " holds these months already: nothing was written\n");
-      return kDone;
     }
     if (dryRun_) {
       output.write(summary + "a dry run: nothing was written\n");
@@ -79,6 +84,7 @@ class Import : public Command {
  private:
   std::string ledger_;
   std::string csv_;
+  bool sort_ = false;
   bool dryRun_ = false;
   bool force_ = false;
 };

@@ -14,6 +14,7 @@
 #include "commands/csv_write.h"
 #include "commands/escape.h"
 #include "commands/money.h"
+#include "commands/record_verdict.h"
 #include "commands/wording.h"
 #include "console/number_text.h"
 #include "console/posix.h"
@@ -74,15 +75,6 @@ bool allEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); });
 }
 
-// Texts here are appended piece by piece, which GCC's optimiser does not
-// mistake for an overlapping copy.
-std::string inQuotes(std::string_view cell) {
-  std::string out = "\"";
-  appendPrintable(out, cell);
-  out += '"';
-  return out;
-}
-
 // A value the screens could have stored: a finite single, widened.
 std::optional<float> asSingle(double value) {
   if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
@@ -91,10 +83,52 @@ std::optional<float> asSingle(double value) {
   return single;
 }
 
-std::string exportedYear(double year) {
-  std::string text;
-  appendYear(text, year);
-  return text;
+// Whether a cell holds the text the export wrote for a stored value, told
+// from the value the cell gives, without writing the text again. For an
+// amount: its value times 100 is rounded as centsOf rounds it, so where it
+// lies clear of a half cent from the cell's cents, the distance alone tells.
+bool isExportedAmount(std::string_view cell, double stored) {
+  const std::optional<Cents> cents = moneyCents(cell);
+  if (!cents) return !centsOf(stored) && cell == amountText(stored);
+  const double off = std::fabs(stored * 100 - static_cast<double>(*cents));
+  if (off < 0.49) return true;
+  if (!(off <= 0.51)) return false;
+  return centsOf(stored) == cents;
+}
+
+// A whole year of up to seven digits is written in its digits, as the plain
+// number form shows it.
+bool isExportedYear(std::string_view cell, double stored) {
+  if (stored != std::trunc(stored) || std::fabs(stored) >= 1e7) {
+    std::string text;
+    appendYear(text, stored);
+    return cell == text;
+  }
+  const bool negative = cell.starts_with('-');
+  const std::string_view digits = negative ? cell.substr(1) : cell;
+  if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front())) ||
+      (digits.front() == '0' && digits.size() > 1))
+    return false;
+  int year = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), year);
+  return error == std::errc() && end == digits.data() + digits.size() && (negative ? -year : year) == stored &&
+         !(negative && year == 0);
+}
+
+bool isExportedMonth(std::string_view cell, const MonthName& month) {
+  const std::string_view word = month.word();
+  const bool plain =
+      std::all_of(word.begin(), word.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+  return plain ? cell == word : cell == monthText(month);
+}
+
+// What a single holds of a typed value, when it is not what was typed: its
+// cents as the screens show them differ, or for a value that has none, its
+// digits.
+bool isInexact(double typed, float single) {
+  const auto typedCents = centsOf(typed), singleCents = centsOf(single);
+  if (typedCents && singleCents) return typedCents != singleCents;
+  return typed != static_cast<double>(single);
 }
 
 // One data row read against the record it was exported from, if any.
@@ -119,14 +153,16 @@ class RowReader {
   }
 
   ImportedMonth month() {
-    ImportedMonth m{row_.line, stored_, MonthEntry{}, std::nullopt};
+    ImportedMonth m{row_.line, stored_, MonthEntry{}, std::nullopt, {}};
     m.entry.year = year();
     m.entry.month = monthName();
-    for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) m.entry.amounts.push_back(amount(k));
+    m.entry.amounts.reserve(ledger_.kind.categories.size());
+    for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) m.entry.amounts.push_back(amount(k, m.inexact));
     m.entry.total = monthTotal(ledger_.kind.layout, m.entry.amounts);
     if (!std::isfinite(m.entry.total)) faults_.push_back("its amounts add up to more than a total can hold");
     const std::string& given = row_.fields.back();
-    if (!agreesWith(given, m.entry.total)) m.replacedTotal = given;
+    if (auto total = keptTotal(given, m.entry.total)) m.entry.total = *total;
+    else if (!agreesWith(given, m.entry.total)) m.replacedTotal = given;
     return m;
   }
 
@@ -138,38 +174,66 @@ class RowReader {
     return ledger_.snapshot.record(*stored_);
   }
 
-  // The stored value, when the cell holds the text the export wrote for it.
-  std::optional<float> kept(std::string_view cell, double value, const std::string& exported) const {
-    return cell == exported ? asSingle(value) : std::nullopt;
-  }
-
   float year() {
     const std::string& cell = row_.fields[kYearColumn];
-    if (auto r = stored())
-      if (auto year = kept(cell, r->year(), exportedYear(r->year()))) return *year;
-    const auto typed = parseTypedNumber(cell);
-    if (!typed) faults_.push_back("year " + inQuotes(cell) + " is not a number");
-    else if (*typed == 0) faults_.push_back(trimmed(cell).empty() ? "no year" : "year 0 is a free slot, not a year");
-    return typed.value_or(0);
+    double year = 0;
+    if (auto r = stored(); r && isExportedYear(cell, r->year()) && asSingle(r->year())) {
+      year = r->year();
+    } else if (const auto typed = parseTypedDecimal(cell); !typed) {
+      faults_.push_back("year " + inQuotes(cell) + " is not a number");
+      return 0;
+    } else if (*typed == 0) {
+      faults_.push_back(trimmed(cell).empty() ? "no year" : "year 0 is a free slot, not a year");
+      return 0;
+    } else {
+      year = *typed;
+    }
+    // Every year it passes a single holds exactly.
+    if (const std::string_view fault = yearFault(year); !fault.empty()) {
+      faults_.push_back("year " + inQuotes(cell) + " " + std::string(fault));
+      return 0;
+    }
+    return static_cast<float>(year);
   }
 
   MonthName monthName() {
     const std::string& cell = row_.fields[kMonthColumn];
-    if (auto r = stored(); r && cell == monthText(r->month())) return r->month();
+    if (auto r = stored(); r && isExportedMonth(cell, r->month())) return r->month();
     if (auto word = MonthName::fromWord(upperCase(trimmed(cell)))) return *word;
     faults_.push_back(trimmed(cell).empty() ? std::string("no month")
                                             : "month " + inQuotes(cell) + " is no month word, JANUARY to DECEMBER");
     return MonthName::stored("");
   }
 
-  // As an amount field reads it: empty is 0.
-  float amount(std::size_t k) {
+  // As an amount field reads it: empty is 0. A cell left as exported keeps
+  // the stored value; a typed one that a single cannot hold as typed is
+  // named in inexact.
+  float amount(std::size_t k, std::vector<std::string>& inexact) {
     const std::string& cell = row_.fields[kFirstAmountColumn + k];
-    if (auto r = stored())
-      if (auto amount = kept(cell, r->amount(k), amountText(r->amount(k)))) return *amount;
+    if (auto r = stored(); r && isExportedAmount(cell, r->amount(k)))
+      if (auto amount = asSingle(r->amount(k))) return *amount;
     const auto typed = parseTypedNumber(cell);
-    if (!typed) faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is not a number");
-    return typed.value_or(0);
+    const std::string category(ledger_.kind.categories[k]);
+    if (!typed) {
+      faults_.push_back(category + " " + inQuotes(cell) + " is not a number");
+      return 0;
+    }
+    if (const auto decimal = parseTypedDecimal(cell); decimal && isInexact(*decimal, *typed))
+      inexact.push_back(category + " " + inQuotes(cell) + " is stored as " + amountText(*typed));
+    return *typed;
+  }
+
+  // The stored total, when its cell is as exported and it has the cents of
+  // the total worked out: a total another program added up in another
+  // order comes back as it was, as its amounts do.
+  std::optional<float> keptTotal(std::string_view given, float workedOut) const {
+    const auto r = stored();
+    if (!r || !isExportedAmount(given, r->total())) return std::nullopt;
+    const auto total = asSingle(r->total());
+    if (!total) return std::nullopt;
+    const std::optional<Cents> cents = centsOf(*total);
+    if (!cents || cents != centsOf(workedOut)) return std::nullopt;
+    return total;
   }
 
   // The same cents as the total worked out; an empty total is replaced.
@@ -242,7 +306,7 @@ class ImportReader {
     else if (out_.origin)
       out_.bad.push_back({row.line, "a second row that names the file the CSV was made from"});
     else if (origin->fileName != ledger_.fileName())
-      out_.bad.push_back({row.line, "made from " + printable(origin->fileName) + ", not " +
+      out_.bad.push_back({row.line, "made from " + inQuotes(origin->fileName) + ", not " +
                                         std::string(ledger_.fileName())});
     else
       out_.origin = origin;
@@ -304,6 +368,12 @@ std::string readImportFile(const std::filesystem::path& path) {
 }
 
 ImportedLedger readImport(std::string_view csv, const Ledger& ledger) { return ImportReader(ledger).read(csv); }
+
+void sortByCalendar(ImportedLedger& imported) {
+  auto key = [](const ImportedMonth& m) { return std::pair(m.entry.year, monthIndex(m.entry.month).value_or(kMonths)); };
+  std::stable_sort(imported.months.begin(), imported.months.end(),
+                   [&](const ImportedMonth& a, const ImportedMonth& b) { return key(a) < key(b); });
+}
 
 std::vector<MonthEntry> entriesOf(const ImportedLedger& imported) {
   std::vector<MonthEntry> entries;

@@ -26,6 +26,9 @@ struct ImportedMonth {
   // The total column as the CSV gives it, when it is not the total worked
   // out (an empty one too).
   std::optional<std::string> replacedTotal;
+  // The values typed that a single cannot hold as typed, each said as
+  // "Salary/wages \"16777217\" is stored as 16777216.00".
+  std::vector<std::string> inexact;
 };
 
 struct BadRow {
@@ -48,6 +51,11 @@ std::string readImportFile(const std::filesystem::path& path);
 // field the export escaped and an amount of more than two decimals come
 // back as they were.
 ImportedLedger readImport(std::string_view csv, const Ledger& ledger);
+
+// Puts the months in calendar order, by year and then month, a year's
+// months of no month word last; months of the same year and month keep the
+// order they had.
+void sortByCalendar(ImportedLedger& imported);
 
 // The months of the new ledger, in its order, for records/ to write.
 std::vector<MonthEntry> entriesOf(const ImportedLedger& imported);

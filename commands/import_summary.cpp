@@ -49,7 +49,7 @@ class Summary {
     changed();
     moved();
     added();
-    replacedTotals();
+    cellsOfTheCsv();
     pastTheLedger();
     return out_ + countLine();
   }
@@ -125,18 +125,22 @@ class Summary {
     }
   }
 
-  void replacedTotals() {
+  // What became of the CSV's own cells, by line: the values a single does
+  // not hold as typed, and the totals replaced.
+  void cellsOfTheCsv() {
     std::vector<const ImportedMonth*> byLine;
     for (const ImportedMonth& m : imported_.months)
-      if (m.replacedTotal) byLine.push_back(&m);
+      if (m.replacedTotal || !m.inexact.empty()) byLine.push_back(&m);
     std::sort(byLine.begin(), byLine.end(), [](const auto* a, const auto* b) { return a->line < b->line; });
     for (const ImportedMonth* m : byLine) {
+      const std::string where = std::string(csvName_) + " line " + std::to_string(m->line) + ": ";
+      for (const std::string& value : m->inexact) line(where + value);
+      if (!m->replacedTotal) continue;
       const std::string sum = amountText(m->entry.total);
-      line(std::string(csvName_) + " line " + std::to_string(m->line) + ": " +
-           (m->replacedTotal->empty() ? "no total: the sum of its amounts, " + sum + ", is taken"
-                                      : "total \"" + printable(*m->replacedTotal) + "\" is replaced by the sum of its amounts, " + sum));
+      line(where + (m->replacedTotal->empty() ? "no total: the sum of its amounts, " + sum + ", is taken"
+                                              : "total " + inQuotes(*m->replacedTotal) + " is replaced by the sum of its amounts, " + sum));
+      ++replaced_;
     }
-    replaced_ = byLine.size();
   }
 
   void pastTheLedger() {

@@ -1,6 +1,7 @@
 // What an import changes in a ledger, said against the ledger as it was:
 // the months removed, the months changed and in what, the records that
-// move, the months added, and the totals of the CSV that were replaced.
+// move, the months added, the values a single does not hold as typed, and
+// the totals of the CSV that were replaced.
 #pragma once
 
 #include <string>

@@ -72,6 +72,25 @@ void appendMoney(std::string& out, Cents cents, bool grouped) {
   out.append(at, static_cast<std::size_t>(end - at));
 }
 
+// Digit by digit: every cell of an import that was left as exported comes
+// through here.
+std::optional<Cents> moneyCents(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  // At most eleven digits before the point: less than kLargestAmount.
+  if (text.size() < 4 || text.size() > 14 || text[text.size() - 3] != '.') return std::nullopt;
+  if (text[0] == '0' && text.size() > 4) return std::nullopt;
+  Cents cents = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == text.size() - 3) continue;
+    const auto digit = static_cast<unsigned>(text[i] - '0');
+    if (digit > 9) return std::nullopt;
+    cents = cents * 10 + static_cast<Cents>(digit);
+  }
+  if (negative && cents == 0) return std::nullopt;
+  return negative ? -cents : cents;
+}
+
 std::string moneyText(Cents cents, bool grouped) {
   std::string out;
   appendMoney(out, cents, grouped);

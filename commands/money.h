@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace hb::commands {
 
@@ -22,6 +23,10 @@ std::optional<Cents> centsOf(double amount);
 // "-1234.50"; with grouping "-1,234.50". No sign for 0.
 std::string moneyText(Cents cents, bool grouped);
 void appendMoney(std::string& out, Cents cents, bool grouped);
+
+// The cents of a text as appendMoney writes it ungrouped, "-1234.50"; none
+// for any other text, "1234.5" or "01234.50" too.
+std::optional<Cents> moneyCents(std::string_view text);
 
 // An amount with two decimals: its cents, or for one too large for them the
 // digits of its exact value; "nan", "inf" or "-inf" when not finite.

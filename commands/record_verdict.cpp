@@ -13,14 +13,11 @@ namespace {
 // The largest difference between a stored total and its amounts' sum that
 // is only rounding.
 constexpr double kCent = 0.01;
-constexpr double kLastYear = 9999;
 
 void judgeYear(double year, double latestYear, std::vector<RecordFinding>& out) {
   auto text = [year] { return "year " + yearText(year); };
-  if (std::isnan(year) || year != std::trunc(year))
-    out.push_back({Soundness::Unsound, text() + " is not a whole number"});
-  else if (year < 1 || year > kLastYear)
-    out.push_back({Soundness::Unsound, text() + " is not a year from 1 to " + yearText(kLastYear)});
+  if (const std::string_view fault = yearFault(year); !fault.empty())
+    out.push_back({Soundness::Unsound, text() + " " + std::string(fault)});
   else if (year < kEarliestYear)
     out.push_back({Soundness::Suspicious, text() + " is before " + yearText(kEarliestYear)});
   else if (year > latestYear)
@@ -54,6 +51,12 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFin
 
 }  // namespace
 
+std::string_view yearFault(double year) {
+  if (std::isnan(year) || year != std::trunc(year)) return "is not a whole number";
+  if (year < 1 || year > 9999) return "is not a year from 1 to 9999";
+  return "";
+}
+
 std::vector<RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& r) {
   std::vector<RecordFinding> out;
   judgeYear(r.year(), latestYear_, out);
@@ -71,7 +74,7 @@ std::vector<RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& 
 
 bool isUnsound(const RecordView& r) {
   const double year = r.year();
-  if (std::isnan(year) || year != std::trunc(year) || year < 1 || year > kLastYear || !monthIndex(r.month())) return true;
+  if (!yearFault(year).empty() || !monthIndex(r.month())) return true;
   for (std::size_t k = 0; k < r.amounts(); ++k)
     if (!centsOf(r.amount(k))) return true;
   return false;

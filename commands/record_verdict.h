@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,11 @@ struct RecordFinding {
   Soundness kind;
   std::string what;  // "year 2026.5 is not a whole number"
 };
+
+// What makes a year no month's year: "is not a whole number", "is not a
+// year from 1 to 9999"; empty for a year a month can have. The record files
+// and an import's CSV are judged by it alike.
+std::string_view yearFault(double year);
 
 // The years a month of today's books is expected in: from kEarliestYear to
 // the year after today's, which latestYear gives.

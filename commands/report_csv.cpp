@@ -22,6 +22,8 @@ std::string yearReportCsv(const YearReport& report) {
   for (int m = 0; m < kMonths; ++m) header.emplace_back(monthAbbreviation(m));
   header.emplace_back("YEAR");
   writeRow(out, header);
+  // A year with nothing recorded is its header alone.
+  if (!report.recordedAtAll()) return out;
   for (const ReportTable& t : reportTables(report)) {
     for (const auto& row : t.rows) {
       std::vector<std::string> cells = {t.name, row.label};

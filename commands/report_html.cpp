@@ -149,6 +149,8 @@ std::string page(const std::string& title, const std::string& body) {
 
 std::string yearReportHtml(const YearReport& report) {
   const std::string year = yearText(report.year);
+  if (!report.recordedAtAll())
+    return page("The books of " + year, "<p>Nothing is recorded for " + htmlText(year) + ".</p>\n");
   std::vector<ChartGroup> months;
   for (int m = 0; m < kMonths; ++m) {
     auto figure = [m](const LedgerYear& l) { return l.recorded(m) ? std::optional(l.monthTotal(m)) : std::nullopt; };

@@ -168,7 +168,10 @@ void writeChart(Writer& out, const YearReport& r) {
 
 }  // namespace
 
+// A year with nothing recorded has no tables: the note on standard error
+// says so alone.
 std::string yearReportText(const YearReport& report, TextStyle style) {
+  if (!report.recordedAtAll()) return "";
   Writer out(style);
   out.heading("THE BOOKS OF " + yearText(report.year));
   out.line("");

@@ -65,6 +65,21 @@ std::optional<float> parseTypedNumber(std::string_view text) {
   return value;
 }
 
+std::optional<double> parseTypedDecimal(std::string_view text) {
+  std::string_view s = trimBlanks(text);
+  if (s.empty()) return 0.0;
+  auto decimal = normalisedDecimal(s);
+  if (!decimal) return std::nullopt;
+  double value = 0;
+  const char* last = decimal->data() + decimal->size();
+  auto [end, ec] = std::from_chars(decimal->data(), last, value);
+  // Too small to hold is 0, as for a single.
+  if (ec == std::errc::result_out_of_range && std::fabs(std::strtod(decimal->c_str(), nullptr)) < 1.0)
+    return std::signbit(std::strtod(decimal->c_str(), nullptr)) ? -0.0 : 0.0;
+  if (ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 std::string plainNumber(float value) {
   char digits[48];
   float magnitude = std::fabs(value);

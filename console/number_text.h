@@ -13,6 +13,11 @@ namespace hb {
 // precision, is no number.
 std::optional<float> parseTypedNumber(std::string_view text);
 
+// The same typed decimal as the nearest double, near enough to what was
+// typed to tell whether a single holds it as typed. Empty text is 0;
+// anything else, and a value too large for a double, is no number.
+std::optional<double> parseTypedDecimal(std::string_view text);
+
 // The plain number form: a blank or "-", the shortest digits, a blank; a
 // whole number below ten million always in its digits.
 // 1995 shows as " 1995 ".

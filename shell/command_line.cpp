@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,33 @@ std::optional<SoundMode> soundOf(const std::string& option) {
   return std::nullopt;
 }
 
+// homebooks help [COMMAND]: what homebooks --help or COMMAND --help prints.
+class HelpCommand {
+ public:
+  explicit HelpCommand(CLI::App& app) : app_(app) {
+    for (CLI::App* command : app.get_subcommands({})) commands_.emplace(command->get_name(), command);
+    help_ = app.add_subcommand("help", "What --help says, of the program or of COMMAND");
+    commands_.emplace("help", help_);
+    help_->add_option("COMMAND", topic_, "A command")->type_name("")->check(commands::oneOf(commands_));
+  }
+
+  bool asked() const { return help_->parsed(); }
+
+  int print() const {
+    // The program's own help is made directly: asked of the program, CLI11
+    // gives the help of the command parsed, which is this one.
+    std::cout << (topic_.empty() ? app_.get_formatter()->make_help(&app_, app_.get_name(), CLI::AppFormatMode::Normal)
+                                 : commands_.at(topic_)->help(app_.get_name()));
+    return std::cout.flush() ? kDone : kServiceFailed;
+  }
+
+ private:
+  CLI::App& app_;
+  CLI::App* help_ = nullptr;
+  std::map<std::string, CLI::App*> commands_;
+  std::string topic_;
+};
+
 // Every command but check, which names each, says in one line that a sync
 // engine left conflict copies of a ledger beside the books.
 int runCommand(commands::Command& command, std::string_view name, const std::filesystem::path& books) {
@@ -103,6 +131,7 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
     defined.back().command->define(*sub);
     addBooksOption(*sub, books);
   }
+  const HelpCommand help(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -113,6 +142,7 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
               << "\nRun homebooks --help for the commands and their options.\n";
     return {kUsageError};
   }
+  if (help.asked()) return {help.print()};
   for (Defined& d : defined)
     if (d.app->parsed()) return {runCommand(*d.command, d.app->get_name(), books)};
   const std::optional<SoundMode> mode = soundOf(sound);

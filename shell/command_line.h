@@ -1,6 +1,7 @@
 // The front door: homebooks [--books DIR] [--sound MODE] [COMMAND ...]. A
-// command of commands/'s table runs and ends; without one the full-screen
-// program is asked for, on its books and with its sound.
+// command of commands/'s table runs and ends, help [COMMAND] prints the help;
+// without one the full-screen program is asked for, on its books and with its
+// sound.
 #pragma once
 
 #include <filesystem>

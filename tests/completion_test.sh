@@ -18,7 +18,7 @@ mkdir "$work/here" "$work/here/old-books"
 touch "$work/here/june.csv"
 
 # line typed (the cursor at its end) | what is offered, sorted
-cases='homebooks |backup check diff export history import merge report restore
+cases='homebooks |backup check diff export help history import merge report restore
 homebooks --|--books --help --sound --version
 homebooks --sound |audio auto bell off
 homebooks --sound=b|bell
@@ -33,7 +33,8 @@ homebooks export |expense income
 homebooks export --format j|journal json
 homebooks export --format=jo|journal
 homebooks export --books old-books i|income
-homebooks import --|--books --dry-run --force --help
+homebooks import --|--books --dry-run --force --help --sort
+homebooks import --s|--sort
 homebooks import --dry-run e|expense
 homebooks import income |june.csv old-books
 homebooks import income june.csv |
@@ -44,7 +45,11 @@ homebooks backup --books=o|old-books
 homebooks diff --format |csv json text
 homebooks merge --prefer |mine theirs
 homebooks merge |june.csv old-books
-homebooks restore --|--books --help'
+homebooks restore --|--books --help
+homebooks help |backup check diff export help history import merge report restore
+homebooks help i|import
+homebooks help import |
+homebooks help --|--help'
 
 cd "$work/here"
 XDG_DATA_DIRS="$work/usr/share" bash --norc --noprofile -s "$bash_completion" "$program" "$cases" <<'SCRIPT'

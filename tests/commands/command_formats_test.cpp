@@ -58,6 +58,24 @@ TEST(Money, ShowsTwoDecimalsWithOrWithoutGrouping) {
       amountText);
 }
 
+// An import tells a cell left as exported by the cents it reads back: only
+// the very text amountText writes gives them.
+TEST(Money, ReadsBackTheCentsOfTheTextItWritesAndOfNoOther) {
+  expectResultMatches<std::string, std::optional<Cents>>(
+      {{"1234.50", 123450}, {"-1234.50", -123450}, {"0.00", 0}, {"0.05", 5}, {"-0.05", -5},
+       {"99999999999.99", 9999999999999}, {"-0.00", std::nullopt}, {"01.00", std::nullopt}, {"1.5", std::nullopt},
+       {"1.500", std::nullopt}, {"+1.00", std::nullopt}, {" 1.00", std::nullopt}, {"1.00 ", std::nullopt},
+       {"1,234.50", std::nullopt}, {"--1.00", std::nullopt}, {".50", std::nullopt}, {"1.-5", std::nullopt},
+       {"100000000000.00", std::nullopt}, {"", std::nullopt}, {"nan", std::nullopt}},
+      moneyCents);
+  std::mt19937_64 random(21);
+  for (int i = 0; i < 100000; ++i) {
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-4, 11)(random));
+    const auto amount = static_cast<float>(std::uniform_real_distribution<double>(-magnitude, magnitude)(random));
+    ASSERT_EQ(moneyCents(amountText(amount)), centsOf(amount)) << amountText(amount);
+  }
+}
+
 TEST(Escaping, KeepsControlBytesFromTerminalsAndQuotesEachFormat) {
   expectResultMatches<std::string, std::string>(
       {{"MARCH", "MARCH"}, {"MAR\x1b[2J", "MAR\\x1B[2J"}, {std::string("A\0B", 3), "A\\x00B"},

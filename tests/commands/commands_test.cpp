@@ -348,6 +348,39 @@ TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesInEightyColumns) {
   }
 }
 
+// help [COMMAND] says what --help says, wherever --books stands; a word
+// that names no command is a usage error that lists them.
+TEST(CommandLine, HelpAsACommandSaysWhatHelpAsAnOptionSays) {
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> same = {
+      {{"help"}, {"--help"}},
+      {{"--books", ".", "help"}, {"--help"}},
+      {{"help", "report"}, {"report", "--help"}},
+      {{"help", "export"}, {"export", "--help"}},
+      {{"help", "check"}, {"check", "--help"}},
+      {{"help", "backup"}, {"backup", "--help"}},
+      {{"help", "import"}, {"import", "--help"}},
+      {{"help", "diff"}, {"diff", "--help"}},
+      {{"help", "merge"}, {"merge", "--help"}},
+      {{"help", "history"}, {"history", "--help"}},
+      {{"help", "restore"}, {"restore", "--help"}},
+      {{"help", "help"}, {"help", "--help"}},
+  };
+  for (const auto& [asked, option] : same) {
+    const ProgramRun r = runHomebooks(asked);
+    const ProgramRun expected = runHomebooks(option);
+    EXPECT_EQ(r.status, 0) << asked.back();
+    EXPECT_EQ(r.err, "") << asked.back();
+    EXPECT_EQ(r.out, expected.out) << asked.back();
+  }
+  EXPECT_NE(runHomebooks({"--help"}).out.find("  help "), std::string::npos);
+  const ProgramRun unknown = runHomebooks({"help", "undo"});
+  EXPECT_EQ(unknown.status, 64);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_TRUE(unknown.err.starts_with("homebooks: COMMAND: undo is not one of backup, check, diff, export, help, "
+                                      "history, import, merge, report, restore"))
+      << unknown.err;
+}
+
 TEST(CommandLine, VersionIsTheProgramsVersion) {
   const ProgramRun version = runHomebooks({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -63,15 +63,44 @@ TEST(JournalInHledger, BalancesEveryCategoryToWhatTheLedgersHold) {
     if (row.size() == 2) sums[row[0]] = row[1];
   const std::map<std::string, std::string> expected = {
       {"account", "balance"},
-      {"income:Salary/wages", "-15700.00"},   {"income:Other income", "-650.00"},
-      {"income:Interest", "-17.75"},          {"expenses:Rent/mortgage", "1800.00"},
-      {"expenses:Electricity", "165.50"},     {"expenses:Gas/heating", "180.00"},
-      {"expenses:Water/sewage", "60.00"},     {"expenses:Phone/internet", "80.00"},
-      {"expenses:Insurance", "50.00"},        {"expenses:Groceries", "610.25"},
-      {"expenses:Household goods", "12.34"},  {"assets:household", "13409.66"},
+      {"income:Salary/wages", "$-15700.00"},   {"income:Other income", "$-650.00"},
+      {"income:Interest", "$-17.75"},          {"expenses:Rent/mortgage", "$1800.00"},
+      {"expenses:Electricity", "$165.50"},     {"expenses:Gas/heating", "$180.00"},
+      {"expenses:Water/sewage", "$60.00"},     {"expenses:Phone/internet", "$80.00"},
+      {"expenses:Insurance", "$50.00"},        {"expenses:Groceries", "$610.25"},
+      {"expenses:Household goods", "$12.34"},  {"assets:household", "$13409.66"},
       {"total", "0"},
   };
   EXPECT_EQ(sums, expected) << balance.output;
+
+  // What report adds up for every year is what the journal holds.
+  double income = 0, expenses = 0;
+  for (const auto& row : parseCsv(runHomebooks({"report", "--format", "csv"}, {.directory = dir.path()}).out))
+    if (row.size() == 5 && row[0] != "year") income += std::stod(row[2]), expenses += std::stod(row[3]);
+  EXPECT_DOUBLE_EQ(income, 15700 + 650 + 17.75);
+  EXPECT_DOUBLE_EQ(expenses, 1800 + 165.50 + 180 + 60 + 80 + 50 + 610.25 + 12.34);
+}
+
+// hledger's strict check: every account and the commodity declared before
+// use, every transaction balanced; of each ledger's journal and of both,
+// on the test books and on books with no record file.
+TEST(JournalInHledger, EveryExportPassesTheStrictCheck) {
+  if (!onPath("hledger")) GTEST_SKIP() << "hledger is not installed (tools/install-deps installs it)";
+  TempDir full, empty;
+  writeFixtureBooks(full.path());
+  for (const TempDir* books : {&full, &empty}) {
+    for (const std::vector<std::string>& export_ :
+         {std::vector<std::string>{"export", "--format", "journal"}, {"export", "income", "--format", "journal"},
+          {"export", "expense", "--format", "journal"}}) {
+      SCOPED_TRACE((books == &full ? "test books, " : "no books, ") + export_[1]);
+      const ProgramRun journal = runHomebooks(export_, {.directory = books->path()});
+      ASSERT_EQ(journal.status, 0) << journal.err;
+      save(books->path() / "books.journal", journal.out);
+      const ToolRun check = runTool("hledger -f " + shellWord(books->path() / "books.journal") + " check --strict");
+      EXPECT_EQ(check.status, 0) << check.output << journal.out;
+      EXPECT_EQ(check.output, "");
+    }
+  }
 }
 
 TEST(HtmlReportInChromium, LoadsWithoutAConsoleMessageAndPrintsTheYearOnTwoA4PagesAtMost) {

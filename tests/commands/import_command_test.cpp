@@ -114,6 +114,18 @@ TEST(ImportCsv, EachRowIsTakenAsTheScreensTakeItOrTheCsvIsRefusedWhole) {
           {kHeader + ",twenty,MAY,1,2,3,6\r\n", refused({"line 2: year \"twenty\" is not a number"})},
           {kHeader + ",0,MAY,1,2,3,6\r\n,,MAY,1,2,3,6\r\n",
            refused({"line 2: year 0 is a free slot, not a year", "line 3: no year"})},
+          // A year is a whole number from 1 to 9999, as in a record; one of
+          // more digits than a single holds is not taken as its nearest.
+          {kHeader + ",99999999,MAY,1,2,3,6\r\n,2026.5,MAY,1,2,3,6\r\n,-5,MAY,1,2,3,6\r\n",
+           refused({"line 2: year \"99999999\" is not a year from 1 to 9999",
+                    "line 3: year \"2026.5\" is not a whole number",
+                    "line 4: year \"-5\" is not a year from 1 to 9999"})},
+          // A cell of any length is quoted by its first 40 characters or
+          // so, an escape never cut in two.
+          {kHeader + "," + std::string(100000, '7') + "x,MAY,1,2,3,6\r\n",
+           refused({"line 2: year \"" + std::string(40, '7') + "...\" is not a number"})},
+          {kHeader + ",2026,\x01" + std::string(100, 'A') + ",1,2,3,6\r\n",
+           refused({"line 2: month \"\\x01" + std::string(36, 'A') + "...\" is no month word, JANUARY to DECEMBER"})},
           {kHeader + ",2026,JUNY,1,2,3,6\r\n",
            refused({"line 2: month \"JUNY\" is no month word, JANUARY to DECEMBER"})},
           // Quoted, a comma is part of its field, which is no number.
@@ -137,6 +149,28 @@ TEST(ImportCsv, EachRowIsTakenAsTheScreensTakeItOrTheCsvIsRefusedWhole) {
           {"", refused({"line 1: no header: the file is empty"})},
       },
       importCsv);
+}
+
+// What the summary says of typed values: every one that a single does not
+// hold as the screens would show it typed, and a long total cut short.
+TEST(ImportCsv, TheSummaryNamesEveryValueASingleCannotHoldAsTyped) {
+  TempDir dir;
+  writeText(dir.path() / "in.csv", kHeader +
+                                       ",2026,MAY,16777217,1234567.89,0.1,\r\n"
+                                       ",2026,JUNE,0.125,1e20,12.345," + std::string(60, '9') + "\r\n"
+                                       ",2026,JULY,100.10,-0.005,16777216,16777316\r\n");
+  const ProgramRun r = runHomebooks({"import", "income", "in.csv"}, {.directory = dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::size_t first = r.out.find("in.csv line");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(first, r.out.find("INCOME.REC: 3 months") - first),
+            "in.csv line 2: Salary/wages \"16777217\" is stored as 16777216.00\n"
+            "in.csv line 2: Other income \"1234567.89\" is stored as 1234567.88\n"
+            "in.csv line 2: no total: the sum of its amounts, 18011784.00, is taken\n"
+            "in.csv line 3: Other income \"1e20\" is stored as 100000002004087734272.00\n"
+            "in.csv line 3: total \"" + std::string(40, '9') + "...\" is replaced by the sum of its amounts, "
+            "100000002004087734272.00\n"
+            "in.csv line 4: Other income \"-0.005\" is stored as 0.00\n");
 }
 
 TEST(ImportCsv, AnotherLedgersCsvIsRefusedWithTheCommandItNeeds) {
@@ -260,16 +294,43 @@ TEST_F(Books, AYearAndADuplicateMonthAreMendedWithADryRunFirstAndABackupKept) {
             (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "history", "income.csv"}));
   EXPECT_EQ(filesIn(dir_.path() / "history").size(), 1u);
 
-  // The same CSV again: the ledger is no longer the one it was made from.
+  // The same CSV again: its record column and its origin are of the ledger
+  // before, but it changes nothing, and that is no refusal.
   const Bytes imported = readBytes(file("INCOME.REC"));
   const ProgramRun again = run({"import", "income", "income.csv"});
-  EXPECT_EQ(again.status, 1);
-  EXPECT_TRUE(again.err.ends_with("homebooks: INCOME.REC has changed since income.csv was exported from it (399 bytes "
-                                  "then, 285 now); nothing was imported: export it again, or import it anyway with "
-                                  "--force\n"))
-      << again.err;
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out, "INCOME.REC holds these months already: nothing was written\n");
   EXPECT_EQ(readBytes(file("INCOME.REC")), imported);
-  EXPECT_EQ(run({"import", "income", "income.csv", "--force", "--dry-run"}).status, 0);
+  EXPECT_EQ(filesIn(dir_.path()),
+            (std::vector<std::string>{"EXPENSE.REC", w.backup, "INCOME.REC", "history", "income.csv"}));
+  EXPECT_EQ(filesIn(dir_.path() / "history").size(), 1u);
+}
+
+// A year mended puts a month out of its place; --sort puts the months in
+// calendar order, said as records that move, and without it they keep the
+// order of the record column.
+TEST_F(Books, SortPutsTheMonthsInCalendarOrder) {
+  std::string csv = run({"export", "income"}).out;
+  csv.replace(csv.find("7,26,APRIL"), 10, "7,2025,APRIL");
+  writeText(file("income.csv"), csv);
+  const std::string mended = "INCOME.REC record 7, APRIL 26: year 26 becomes 2025\n";
+  const ProgramRun asListed = run({"import", "income", "income.csv", "--dry-run"});
+  EXPECT_EQ(asListed.out, mended + "INCOME.REC records 6 to 7 become records 5 to 6\n"
+                          "INCOME.REC: 6 months from income.csv in place of 6: 0 added, 0 removed, 1 changed, 0 totals replaced\n"
+                          "a dry run: nothing was written\n");
+
+  const ProgramRun sorted = run({"import", "income", "income.csv", "--sort"});
+  EXPECT_EQ(sorted.status, 0) << sorted.err;
+  EXPECT_EQ(splitWritten(sorted, dir_.path()).summary,
+            mended +
+                "INCOME.REC record 7 becomes record 1\n"
+                "INCOME.REC records 1 to 4 become records 2 to 5\n"
+                "INCOME.REC: 6 months from income.csv in place of 6: 0 added, 0 removed, 1 changed, 0 totals replaced\n");
+  std::vector<StoredMonth> inOrder = {kFixtureIncome[6], kFixtureIncome[0], kFixtureIncome[1],
+                                      kFixtureIncome[2], kFixtureIncome[3], kFixtureIncome[5]};
+  inOrder[0].year = 2025;
+  EXPECT_EQ(readBytes(file("INCOME.REC")), recordFileBytes(kIncomeLayout, inOrder));
 }
 
 // A save holds the lock while its record is half written; the import
@@ -344,6 +405,25 @@ TEST(Import, MakesAMissingLedgerFromMonthsKeptElsewhere) {
             "INCOME.REC: 1 month from kept.csv in place of 0: 1 added, 0 removed, 0 changed, 1 total replaced\n"
             "wrote INCOME.REC, 57 bytes\n");
   EXPECT_EQ(readBytes(dir.path() / "INCOME.REC"), recordFileBytes(kIncomeLayout, {{2024, "JANUARY", {2000, 0, 1.5}, 2001.5}}));
+}
+
+// Another program that keeps these books may add a month's amounts up in
+// another order: an unchanged export of its file comes back as it is.
+TEST(Import, AnUnchangedExportKeepsATotalAddedUpInAnotherOrder) {
+  const std::vector<float> amounts = {1234.56f, 0.07f, 89.99f, 1000.5f, 0.33f, 17.17f, 3.01f, 250.5f, 0.11f,
+                                      99.95f,   7.77f, 1.01f,  33.3f, 0.09f, 5.55f,  12.12f, 0.03f};
+  float inOrder = 0;
+  for (float a : amounts) inOrder += a;
+  ASSERT_NE(inOrder, monthTotal(kExpenseLayout, amounts)) << "the fixture needs another sum order";
+  TempDir dir;
+  const Bytes file = recordFileBytes(kExpenseLayout, {{2026, "MAY", {amounts.begin(), amounts.end()}, inOrder}});
+  writeBytes(dir.path() / "EXPENSE.REC", file);
+  writeText(dir.path() / "expense.csv", runHomebooks({"export", "expense"}, {.directory = dir.path()}).out);
+  const ProgramRun r = runHomebooks({"import", "expense", "expense.csv"}, {.directory = dir.path()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "EXPENSE.REC holds these months already: nothing was written\n");
+  EXPECT_EQ(readBytes(dir.path() / "EXPENSE.REC"), file);
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"EXPENSE.REC", "expense.csv"}));
 }
 
 // Record n is month n from January 1900, with amounts of three decimals,

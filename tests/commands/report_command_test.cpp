@@ -199,6 +199,31 @@ TEST_F(Books, ReportAsCsvReadsBackIntoTheTables) {
   }
 }
 
+// A year with nothing recorded has no tables in any form: the note alone in
+// text, the header row in CSV, a page that says so in HTML.
+TEST_F(Books, ReportOfAYearWithNothingRecordedShowsNoTables) {
+  struct Form {
+    const char* format;
+    std::string out;
+  };
+  const Form forms[] = {
+      {"text", ""},
+      {"csv", "table,row,JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC,YEAR\r\n"},
+  };
+  for (const Form& f : forms) {
+    const ProgramRun r = run({"report", "2027", "--format", f.format});
+    EXPECT_EQ(r.status, 0) << f.format;
+    EXPECT_EQ(r.out, f.out) << f.format;
+    EXPECT_TRUE(r.err.ends_with("homebooks: nothing is recorded for 2027\n")) << r.err;
+  }
+  const ProgramRun html = run({"report", "2027", "--format", "html"});
+  EXPECT_EQ(html.status, 0);
+  EXPECT_NE(html.out.find("<h1>The books of 2027</h1>\n<p>Nothing is recorded for 2027.</p>\n"), std::string::npos)
+      << html.out;
+  EXPECT_TRUE(html.out.ends_with("</html>\n")) << html.out;
+  for (const char* table : {"<table", "<svg"}) EXPECT_EQ(html.out.find(table), std::string::npos) << table;
+}
+
 TEST_F(Books, ReportWithoutAYearAsCsv) {
   const ProgramRun r = run({"report", "--format", "csv"});
   EXPECT_EQ(r.status, 0);
