@@ -1,5 +1,6 @@
 // What the commands cost on two full ledgers of 10000 months each, from
-// reading the files to the finished text, beside the reference: the same
+// reading the files to the finished text, report YEAR --compare with a
+// target for every category among them, beside the reference: the same
 // bytes taken from both files with one read each.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 #include "commands/import_csv.h"
 #include "commands/import_summary.h"
 #include "commands/report_formats.h"
+#include "commands/targets.h"
+#include "records/targets_file.h"
 #include "tests/commands/output_text.h"
 
 namespace hb::bench {
@@ -28,9 +31,24 @@ constexpr int kReportedYear = 2000;
 // it reads through to the end.
 constexpr double kLatestYear = 9999;
 
+// A target for every category of both ledgers, and one month of each that
+// differs.
+void writeTargets(const std::filesystem::path& directory) {
+  std::vector<commands::Target> targets;
+  for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger})
+    for (std::size_t k = 0; k < kind->categories.size(); ++k) {
+      targets.push_back({kind, k, std::nullopt, static_cast<commands::Cents>(10000 + 1000 * k)});
+      targets.push_back({kind, k, static_cast<int>(k % commands::kMonths), static_cast<commands::Cents>(20000 + 100 * k)});
+    }
+  std::ofstream(directory / kTargetsFileName, std::ios::binary) << commands::targetsCsv(targets);
+}
+
 class FullBooks {
  public:
-  FullBooks() { writeFullBooks(dir_.path(), kMaxRecords); }
+  FullBooks() {
+    writeFullBooks(dir_.path(), kMaxRecords);
+    writeTargets(dir_.path());
+  }
   const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
@@ -57,6 +75,27 @@ void command(benchmark::State& state, const Work& work) {
   const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
   state.counters["output_bytes"] =
       static_cast<double>(test::outputText([&](commands::Output& output) { work(income, expense, output); }).size());
+}
+
+// report YEAR --compare with the books' targets, as the command runs it:
+// both ledgers and TARGETS.CSV read, the two years in one pass, the text.
+void reportCompareTargets(benchmark::State& state) {
+  FullBooks books;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    commands::Notes notes;
+    const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
+    const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
+    commands::YearReport report =
+        commands::yearReport(kReportedYear, income, expense, kLatestYear, notes, kReportedYear - 1);
+    const std::optional<commands::Targets> targets = commands::readTargets(books.path());
+    if (!targets || targets->targets.empty()) state.SkipWithError("no targets");
+    report.targets = commands::targetsReport(report, targets->targets);
+    const std::string text = commands::yearReportText(report, {true, true});
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["output_bytes"] = static_cast<double>(bytes);
 }
 
 // The reference: both files' bytes with one read each.
@@ -103,7 +142,7 @@ const std::pair<const char*, Work> kCommands[] = {
      [](const auto& i, const auto& e, auto& out) {
        commands::FindingLines findings(out);
        for (const commands::Ledger* ledger : both(i, e)) commands::checkLedger(*ledger, kLatestYear, findings);
-       commands::writeChecked(both(i, e), findings.count(), out);
+       commands::writeChecked(both(i, e), std::nullopt, findings.count(), out);
      }},
 };
 
@@ -146,6 +185,8 @@ const bool registered = [] {
   for (const auto& [name, work] : kCommands)
     benchmark::RegisterBenchmark(name, [&work = work](benchmark::State& s) { command(s, work); })
         ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("books/report_year_compare_targets_text", reportCompareTargets)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("books/ref:one_read", oneRead)->Unit(benchmark::kMicrosecond);
   for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger}) {
     const std::string prefix = "books/import_" + std::string(kind->name);

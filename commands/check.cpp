@@ -7,7 +7,9 @@
 #include "commands/escape.h"
 #include "commands/record_verdict.h"
 #include "commands/wording.h"
+#include "commands/targets.h"
 #include "records/rollback_journal.h"
+#include "records/targets_file.h"
 
 namespace hb::commands {
 namespace {
@@ -99,14 +101,32 @@ void checkLedger(const Ledger& ledger, double latestYear, FindingLines& findings
   checkLength(ledger, findings);
 }
 
-void writeChecked(const std::vector<const Ledger*>& ledgers, std::size_t findings, Output& output) {
-  std::string checked;
+std::optional<std::size_t> checkTargets(const std::filesystem::path& books, FindingLines& findings) {
+  const std::optional<Targets> targets = readTargets(books);
+  const std::string fresh = std::string(kTargetsFileName) + ".new";
+  std::error_code error;
+  const bool left = std::filesystem::exists(books / fresh, error);
+  if (!targets && !left) return std::nullopt;
+  if (targets)
+    for (const BadTargetRow& bad : targets->bad)
+      findings.add(std::string(kTargetsFileName) + " line " + std::to_string(bad.line) + ": " + bad.what);
+  if (left) findings.add(fresh + ": left by a change of the targets that was cut off; homebooks never reads it, it can be deleted");
+  return targets ? targets->targets.size() : 0;
+}
+
+void writeChecked(const std::vector<const Ledger*>& ledgers, std::optional<std::size_t> targets, std::size_t findings,
+                  Output& output) {
+  std::vector<std::string> checked;
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const LedgerSnapshot& s = ledgers[i]->snapshot;
-    checked += std::string(i > 0 ? " and " : "") + std::string(ledgers[i]->fileName()) + " (" +
-               (s.missing() ? std::string("no file") : counted(s.wholeRecords(), "record")) + ")";
+    checked.push_back(std::string(ledgers[i]->fileName()) + " (" +
+                      (s.missing() ? std::string("no file") : counted(s.wholeRecords(), "record")) + ")");
   }
-  output.write((findings == 0 ? "nothing found" : counted(findings, "finding")) + " in " + checked + "\n");
+  if (targets) checked.push_back(std::string(kTargetsFileName) + " (" + counted(*targets, "target") + ")");
+  std::string files;
+  for (std::size_t i = 0; i < checked.size(); ++i)
+    files += (i == 0 ? "" : i + 1 == checked.size() ? " and " : ", ") + checked[i];
+  output.write((findings == 0 ? "nothing found" : counted(findings, "finding")) + " in " + files + "\n");
 }
 
 }  // namespace hb::commands

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -37,7 +38,14 @@ void checkLedger(const Ledger& ledger, double latestYear, FindingLines& findings
 // uses (the new file of an import that was cut off, a journal set aside).
 void checkLeftovers(const std::filesystem::path& books, const Ledger& ledger, FindingLines& findings);
 
-// The closing line: how many findings, in which files of how many records.
-void writeChecked(const std::vector<const Ledger*>& ledgers, std::size_t findings, Output& output);
+// TARGETS.CSV as check reads it: what is wrong with its rows, and a new one
+// a change cut off left beside it, added to findings; how many targets it
+// holds, none when there is neither file.
+std::optional<std::size_t> checkTargets(const std::filesystem::path& books, FindingLines& findings);
+
+// The closing line: how many findings, in which files of how many records,
+// and the targets file's targets when there is one.
+void writeChecked(const std::vector<const Ledger*>& ledgers, std::optional<std::size_t> targets, std::size_t findings,
+                  Output& output);
 
 }  // namespace hb::commands

@@ -1,5 +1,5 @@
-// homebooks check: what is wrong or suspicious in the record files, one
-// line each; exit status 1 when anything is found.
+// homebooks check: what is wrong or suspicious in the record files and in
+// the targets file, one line each; exit status 1 when anything is found.
 #include "commands/check.h"
 #include "commands/check_sync.h"
 #include "commands/command.h"
@@ -13,7 +13,8 @@ class Check : public Command {
  public:
   void define(CLI::App& command) override {
     command.footer(
-        "One line each, with the file and the record number. It changes nothing.\n"
+        "One line each, with the file and the record number, or the line of\n"
+        "TARGETS.CSV. It changes nothing.\n"
         "Exit status 0 when nothing is found, 1 when something is.");
   }
 
@@ -30,7 +31,8 @@ class Check : public Command {
       checkConflictCopies(books, *ledger, findings);
     }
     checkSyncIgnores(books, findings);
-    writeChecked({&income, &expense}, findings.count(), output);
+    const std::optional<std::size_t> targets = checkTargets(books, findings);
+    writeChecked({&income, &expense}, targets, findings.count(), output);
     return findings.count() == 0 ? kDone : kFoundSomething;
   }
 };

@@ -14,6 +14,8 @@ namespace {
 // is only rounding.
 constexpr double kCent = 0.01;
 
+// The words of a finding are made only for a record that has one: most
+// records have none, and a full ledger is judged in a few milliseconds.
 void judgeYear(double year, double latestYear, std::vector<RecordFinding>& out) {
   auto text = [year] { return "year " + yearText(year); };
   if (const std::string_view fault = yearFault(year); !fault.empty())
@@ -27,18 +29,16 @@ void judgeYear(double year, double latestYear, std::vector<RecordFinding>& out) 
 void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFinding>& out) {
   bool finite = true;
   double sum = 0;
-  // Worded only for an amount that is found wrong: most records have none.
-  auto what = [&](std::size_t k) {
-    return "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) + ") is " +
-           amountText(r.amount(k));
-  };
   for (std::size_t k = 0; k < r.amounts(); ++k) {
     const double amount = r.amount(k);
+    auto what = [&] {
+      return "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) + ") is " + amountText(amount);
+    };
     if (!std::isfinite(amount)) {
-      out.push_back({Soundness::Unsound, what(k) + ", not a finite number"});
+      out.push_back({Soundness::Unsound, what() + ", not a finite number"});
       finite = false;
-    } else if (!centsOf(amount)) {
-      out.push_back({Soundness::Unsound, what(k) + ", too large to add up"});
+    } else if (std::fabs(amount) >= kLargestAmount) {  // no cents it could be added up in
+      out.push_back({Soundness::Unsound, what() + ", too large to add up"});
     }
     sum += amount;
   }
@@ -72,17 +72,17 @@ std::vector<RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& 
   return out;
 }
 
+bool isUnsound(const std::vector<RecordFinding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });
+}
+
 bool isUnsound(const RecordView& r) {
   const double year = r.year();
   if (!yearFault(year).empty() || !monthIndex(r.month())) return true;
   for (std::size_t k = 0; k < r.amounts(); ++k)
-    if (!centsOf(r.amount(k))) return true;
+    if (const double amount = r.amount(k); !std::isfinite(amount) || std::fabs(amount) >= kLargestAmount) return true;
   return false;
-}
-
-bool isUnsound(const std::vector<RecordFinding>& findings) {
-  return std::any_of(findings.begin(), findings.end(),
-                     [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });
 }
 
 std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<RecordFinding>& findings,

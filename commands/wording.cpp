@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -24,12 +26,32 @@ const std::vector<MonthName>& monthNames() {
   return names;
 }
 
+// A month field's 9 bytes as two numbers, so that telling a month word
+// takes a few compares and no call: every record of a ledger is told.
+struct PackedMonth {
+  std::uint64_t first8;
+  char last;
+
+  explicit PackedMonth(std::string_view nine) : last(nine[8]) { std::memcpy(&first8, nine.data(), 8); }
+  bool operator==(const PackedMonth&) const = default;
+};
+
+const std::vector<PackedMonth>& packedMonthNames() {
+  static const std::vector<PackedMonth> names = [] {
+    std::vector<PackedMonth> out;
+    for (const MonthName& name : monthNames()) out.emplace_back(name.text());
+    return out;
+  }();
+  return names;
+}
+
 }  // namespace
 
 std::optional<int> monthIndex(const MonthName& month) {
-  const auto& names = monthNames();
+  const PackedMonth packed(month.text());
+  const auto& names = packedMonthNames();
   for (int m = 0; m < kMonths; ++m)
-    if (names[static_cast<std::size_t>(m)] == month) return m;
+    if (names[static_cast<std::size_t>(m)] == packed) return m;
   return std::nullopt;
 }
 

@@ -340,8 +340,9 @@ TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesInEightyColumns) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   const ProgramRun report = runHomebooks({"report", "--help"});
   EXPECT_EQ(report.status, 0);
-  EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv or html\n"), std::string::npos);
-  for (const char* command : {"", "report", "export", "check", "backup", "import", "diff", "merge", "history", "restore"}) {
+  EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv, html or json\n"), std::string::npos);
+  for (const char* command :
+       {"", "report", "export", "check", "backup", "import", "diff", "merge", "history", "restore", "targets"}) {
     const ProgramRun r = runHomebooks(*command ? std::vector<std::string>{command, "--help"} : std::vector<std::string>{"--help"});
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

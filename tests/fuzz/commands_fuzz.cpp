@@ -76,7 +76,7 @@ void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
   requireShowable(hb::test::outputText([&](c::Output& out) {
     c::FindingLines findings(out);
     for (const c::Ledger* ledger : both) c::checkLedger(*ledger, 2027, findings);
-    c::writeChecked(both, findings.count(), out);
+    c::writeChecked(both, std::nullopt, findings.count(), out);
   }));
   for (const std::string& note : notes) requireShowable(note);
 }
