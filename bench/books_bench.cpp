@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -19,34 +20,16 @@
 #include "commands/report_formats.h"
 #include "commands/targets.h"
 #include "records/targets_file.h"
+#include "tests/commands/output_text.h"
 
 namespace hb::bench {
 namespace {
 
-constexpr int kFirstYear = 1900;
 // A year of the ledgers, all of whose months are recorded.
 constexpr int kReportedYear = 2000;
 // The check takes every year as one that may have come: sound books, which
 // it reads through to the end.
 constexpr double kLatestYear = 9999;
-
-// Record n is month n of the books, from January of kFirstYear on, with
-// amounts of varied cents and their total as the forms work it out.
-void writeFullLedger(const std::filesystem::path& directory, const RecordLayout& layout) {
-  std::vector<std::uint8_t> bytes;
-  RecordBuffer record(layout.length);
-  for (int n = 1; n <= kMaxRecords; ++n) {
-    MonthEntry month{static_cast<float>(kFirstYear + (n - 1) / commands::kMonths),
-                     *MonthName::fromCode(std::to_string((n - 1) % commands::kMonths + 1)), {}, 0};
-    for (std::size_t k = 0; k < layout.amounts.size(); ++k)
-      month.amounts.push_back(static_cast<float>((n * 37 + static_cast<int>(k) * 101) % 100000) / 100);
-    month.total = monthTotal(layout, month.amounts);
-    setMonth(record, layout, month);
-    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
-  }
-  std::ofstream out(directory / layout.fileName, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A target for every category of both ledgers, and one month of each that
 // differs.
@@ -63,8 +46,7 @@ void writeTargets(const std::filesystem::path& directory) {
 class FullBooks {
  public:
   FullBooks() {
-    writeFullLedger(dir_.path(), kIncomeLayout);
-    writeFullLedger(dir_.path(), kExpenseLayout);
+    writeFullBooks(dir_.path(), kMaxRecords);
     writeTargets(dir_.path());
   }
   const std::filesystem::path& path() const { return dir_.path(); }
@@ -73,21 +55,26 @@ class FullBooks {
   test::TempDir dir_{"homebooks-bench"};
 };
 
-// One command's work: both ledgers read, then the text made.
-using Work = std::function<std::string(const commands::Ledger&, const commands::Ledger&)>;
+// One command's work: both ledgers read, then the text written out.
+using Work = std::function<void(const commands::Ledger&, const commands::Ledger&, commands::Output&)>;
 
 void command(benchmark::State& state, const Work& work) {
   FullBooks books;
-  std::size_t bytes = 0;
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
   for (auto _ : state) {
     commands::Notes notes;
     const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
     const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
-    const std::string text = work(income, expense);
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
+    commands::Output output(::fileno(nowhere), nowhere);
+    work(income, expense, output);
+    output.finish();
   }
-  state.counters["output_bytes"] = static_cast<double>(bytes);
+  std::fclose(nowhere);
+  commands::Notes notes;
+  const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
+  const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
+  state.counters["output_bytes"] =
+      static_cast<double>(test::outputText([&](commands::Output& output) { work(income, expense, output); }).size());
 }
 
 // report YEAR --compare with the books' targets, as the command runs it:
@@ -133,30 +120,29 @@ std::vector<const commands::Ledger*> both(const commands::Ledger& income, const 
 
 const std::pair<const char*, Work> kCommands[] = {
     {"books/report_year_text",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true});
+       out.write(commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true}));
      }},
     {"books/report_year_html",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, notes));
+       out.write(commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, notes)));
      }},
     {"books/report_years_text",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::yearLinesText(commands::yearLines(i, e, kLatestYear, notes), {true, true});
+       out.write(commands::yearLinesText(commands::yearLines(i, e, kLatestYear, notes), {true, true}));
      }},
-    {"books/export_csv", [](const auto& i, const auto& e) { return commands::exportCsv(both(i, e)); }},
-    {"books/export_json", [](const auto& i, const auto& e) { return commands::exportJson(both(i, e)); }},
+    {"books/export_csv", [](const auto& i, const auto& e, auto& out) { commands::exportCsv(both(i, e), out); }},
+    {"books/export_json", [](const auto& i, const auto& e, auto& out) { commands::exportJson(both(i, e), out); }},
     {"books/export_journal",
-     [](const auto& i, const auto& e) {
-       commands::Notes notes;
-       return commands::exportJournal(both(i, e), kLatestYear, notes);
-     }},
+     [](const auto& i, const auto& e, auto& out) { commands::exportJournal(both(i, e), kLatestYear, out); }},
     {"books/check",
-     [](const auto& i, const auto& e) {
-       return commands::findingsText({&i, &e}, {commands::checkLedger(i, kLatestYear), commands::checkLedger(e, kLatestYear)});
+     [](const auto& i, const auto& e, auto& out) {
+       commands::FindingLines findings(out);
+       for (const commands::Ledger* ledger : both(i, e)) commands::checkLedger(*ledger, kLatestYear, findings);
+       commands::writeChecked(both(i, e), std::nullopt, findings.count(), out);
      }},
 };
 
@@ -167,7 +153,7 @@ void importCsv(benchmark::State& state, const LedgerKind& kind) {
   FullBooks books;
   commands::Notes notes;
   const commands::Ledger exported = commands::readLedger(books.path(), kind, notes);
-  const std::string csv = commands::exportCsv({&exported});
+  const std::string csv = test::outputText([&](commands::Output& out) { commands::exportCsv({&exported}, out); });
   std::size_t bytes = 0;
   for (auto _ : state) {
     const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
@@ -184,15 +170,15 @@ void importCsv(benchmark::State& state, const LedgerKind& kind) {
 
 void exportCsv(benchmark::State& state, const LedgerKind& kind) {
   FullBooks books;
-  std::size_t bytes = 0;
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
   for (auto _ : state) {
     commands::Notes notes;
     const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
-    const std::string text = commands::exportCsv({&ledger});
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
+    commands::Output output(::fileno(nowhere), nowhere);
+    commands::exportCsv({&ledger}, output);
+    output.finish();
   }
-  state.counters["output_bytes"] = static_cast<double>(bytes);
+  std::fclose(nowhere);
 }
 
 const bool registered = [] {

@@ -23,17 +23,17 @@ class Check : public Command {
     const Ledger income = readLedger(books, kIncomeLedger, notes);
     const Ledger expense = readLedger(books, kExpenseLedger, notes);
     const double latestYear = latestYearFromToday();
-    std::vector<std::vector<Finding>> findings = {checkLedger(income, latestYear), checkLedger(expense, latestYear)};
-    checkLeftovers(books, income, findings[0]);
-    checkLeftovers(books, expense, findings[1]);
-    checkConflictCopies(books, income, findings[0]);
-    checkConflictCopies(books, expense, findings[1]);
-    checkSyncIgnores(books, findings[1]);
-    const std::optional<TargetsChecked> targets = checkTargets(books);
     output.notes(notes);
-    output.write(findingsText({&income, &expense}, findings, targets));
-    const bool found = !findings[0].empty() || !findings[1].empty() || (targets && !targets->findings.empty());
-    return found ? kFoundSomething : kDone;
+    FindingLines findings(output);
+    for (const Ledger* ledger : {&income, &expense}) {
+      checkLedger(*ledger, latestYear, findings);
+      checkLeftovers(books, *ledger, findings);
+      checkConflictCopies(books, *ledger, findings);
+    }
+    checkSyncIgnores(books, findings);
+    const std::optional<std::size_t> targets = checkTargets(books, findings);
+    writeChecked({&income, &expense}, targets, findings.count(), output);
+    return findings.count() == 0 ? kDone : kFoundSomething;
   }
 };
 

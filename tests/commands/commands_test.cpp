@@ -180,6 +180,23 @@ TEST(Check, FindsWhatTheLengthOfAFileAndItsYearsTell) {
   }
 }
 
+TEST(Export, SaysWhatItLeavesOutPastRecord10000) {
+  // Record 1 and the last of 10002 in use, free slots between.
+  std::vector<StoredMonth> months(kMaxRecords + 2, StoredMonth{0, "", {}, 0});
+  months.front() = {2026, "MAY", {1, 2, 3}, 6};
+  months.back() = {2026, "JUNE", {1, 2, 3}, 6};
+  TempDir dir;
+  writeBytes(dir.path() / "INCOME.REC", recordFileBytes(kIncomeLayout, months));
+  for (const char* format : {"csv", "json", "journal"}) {
+    SCOPED_TRACE(format);
+    const ProgramRun r = runHomebooks({"export", "income", "--format", format}, {.directory = dir.path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("MAY"), std::string::npos);
+    EXPECT_EQ(r.out.find("JUNE"), std::string::npos);
+    EXPECT_EQ(r.err, "homebooks: INCOME.REC: 2 records past record 10000 not exported: the program never reads them\n");
+  }
+}
+
 TEST_F(Books, NoCommandChangesARecordFileOrSendsAControlByteFromOne) {
   const auto income = readBytes(file("INCOME.REC"));
   const auto expense = readBytes(file("EXPENSE.REC"));
