@@ -159,7 +159,6 @@ class RowReader {
     m.entry.amounts.reserve(ledger_.kind.categories.size());
     for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) m.entry.amounts.push_back(amount(k, m.inexact));
     m.entry.total = monthTotal(ledger_.kind.layout, m.entry.amounts);
-    if (!std::isfinite(m.entry.total)) faults_.push_back("its amounts add up to more than a total can hold");
     const std::string& given = row_.fields.back();
     if (auto total = keptTotal(given, m.entry.total)) m.entry.total = *total;
     else if (!agreesWith(given, m.entry.total)) m.replacedTotal = given;
@@ -208,19 +207,32 @@ class RowReader {
   // As an amount field reads it: empty is 0. A cell left as exported keeps
   // the stored value; a typed one that a single cannot hold as typed is
   // named in inexact.
+  // An amount that is no money, as the record files judge it, is a fault
+  // here, typed or kept.
   float amount(std::size_t k, std::vector<std::string>& inexact) {
     const std::string& cell = row_.fields[kFirstAmountColumn + k];
     if (auto r = stored(); r && isExportedAmount(cell, r->amount(k)))
-      if (auto amount = asSingle(r->amount(k))) return *amount;
+      if (auto amount = asSingle(r->amount(k))) return isMoney(k, cell, *amount) ? *amount : 0;
     const auto typed = parseTypedNumber(cell);
-    const std::string category(ledger_.kind.categories[k]);
     if (!typed) {
-      faults_.push_back(category + " " + inQuotes(cell) + " is not a number");
+      faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is not a number");
       return 0;
     }
-    if (const auto decimal = parseTypedDecimal(cell); decimal && isInexact(*decimal, *typed))
-      inexact.push_back(category + " " + inQuotes(cell) + " is stored as " + amountText(*typed));
+    // The value typed, not its single, is judged: "100000000000" is no
+    // money, though its nearest single is just below the limit.
+    const auto decimal = parseTypedDecimal(cell);
+    if (!isMoney(k, cell, decimal ? *decimal : *typed)) return 0;
+    if (decimal && isInexact(*decimal, *typed))
+      inexact.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is stored as " +
+                        amountText(*typed));
     return *typed;
+  }
+
+  bool isMoney(std::size_t k, std::string_view cell, double value) {
+    const std::string_view fault = amountFault(value);
+    if (fault.empty()) return true;
+    faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is " + std::string(fault));
+    return false;
   }
 
   // The stored total, when its cell is as exported and it has the cents of

@@ -31,12 +31,9 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFin
     const double amount = r.amount(k);
     const std::string what =
         "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) + ") is " + amountText(amount);
-    if (!std::isfinite(amount)) {
-      out.push_back({Soundness::Unsound, what + ", not a finite number"});
-      finite = false;
-    } else if (!centsOf(amount)) {
-      out.push_back({Soundness::Unsound, what + ", too large to add up"});
-    }
+    if (const std::string_view fault = amountFault(amount); !fault.empty())
+      out.push_back({Soundness::Unsound, what + ", " + std::string(fault)});
+    finite = finite && std::isfinite(amount);
     sum += amount;
   }
   if (!std::isfinite(r.total()))
@@ -51,6 +48,12 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFin
 std::string_view yearFault(double year) {
   if (std::isnan(year) || year != std::trunc(year)) return "is not a whole number";
   if (year < 1 || year > 9999) return "is not a year from 1 to 9999";
+  return "";
+}
+
+std::string_view amountFault(double amount) {
+  if (!std::isfinite(amount)) return "not a finite number";
+  if (!centsOf(amount)) return "too large to add up";
   return "";
 }
 
