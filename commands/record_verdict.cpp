@@ -51,9 +51,10 @@ std::string_view yearFault(double year) {
   return "";
 }
 
+// The rule of centsOf, told without working the cents out.
 std::string_view amountFault(double amount) {
   if (!std::isfinite(amount)) return "not a finite number";
-  if (!centsOf(amount)) return "too large to add up";
+  if (std::fabs(amount) >= kLargestAmount) return "too large to add up";
   return "";
 }
 

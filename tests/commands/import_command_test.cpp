@@ -148,6 +148,10 @@ TEST(ImportCsv, EachRowIsTakenAsTheScreensTakeItOrTheCsvIsRefusedWhole) {
                     "line 4: record 1 is on line 3 too (leave it empty for a new month)",
                     "line 5: text after the closing quote of field 5"})},
           {kHeader + ",2026,\"MAY,1,2,3,6\r\n", refused({"line 2: field 3 opens a quote that is never closed"})},
+          // Each field whose quotes are undone keeps its own bytes.
+          {kHeader + ",2026,\"JU\"\"NE\",\"1\"\"2\",\"\"\"3\",0,\r\n",
+           refused({"line 2: month \"JU\"NE\" is no month word, JANUARY to DECEMBER; Salary/wages \"1\"2\" is not a "
+                    "number; Other income \"\"3\" is not a number"})},
           {manyMonths(10000), taken(std::vector<StoredMonth>(10000, {2026, "MAY", {1}, 1}))},
           {manyMonths(10001), refused({"line 10002: the 10001st month: a ledger holds 10000 at most"})},
           {"record,year,month,Rent/mortgage,total\r\n",
