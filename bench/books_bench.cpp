@@ -1,10 +1,12 @@
 // What the commands cost on two full ledgers of 10000 months each, from
-// reading the files to the finished text, beside the reference: the same
+// reading the files to the finished text, report YEAR --compare with a
+// target for every category among them, beside the reference: the same
 // bytes taken from both files with one read each.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -16,40 +18,36 @@
 #include "commands/import_csv.h"
 #include "commands/import_summary.h"
 #include "commands/report_formats.h"
+#include "commands/targets.h"
+#include "records/targets_file.h"
+#include "tests/commands/output_text.h"
 
 namespace hb::bench {
 namespace {
 
-constexpr int kFirstYear = 1900;
 // A year of the ledgers, all of whose months are recorded.
 constexpr int kReportedYear = 2000;
 // The check takes every year as one that may have come: sound books, which
 // it reads through to the end.
 constexpr double kLatestYear = 9999;
 
-// Record n is month n of the books, from January of kFirstYear on, with
-// amounts of varied cents and their total as the forms work it out.
-void writeFullLedger(const std::filesystem::path& directory, const RecordLayout& layout) {
-  std::vector<std::uint8_t> bytes;
-  RecordBuffer record(layout.length);
-  for (int n = 1; n <= kMaxRecords; ++n) {
-    MonthEntry month{static_cast<float>(kFirstYear + (n - 1) / commands::kMonths),
-                     *MonthName::fromCode(std::to_string((n - 1) % commands::kMonths + 1)), {}, 0};
-    for (std::size_t k = 0; k < layout.amounts.size(); ++k)
-      month.amounts.push_back(static_cast<float>((n * 37 + static_cast<int>(k) * 101) % 100000) / 100);
-    month.total = monthTotal(layout, month.amounts);
-    setMonth(record, layout, month);
-    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
-  }
-  std::ofstream out(directory / layout.fileName, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+// A target for every category of both ledgers, and one month of each that
+// differs.
+void writeTargets(const std::filesystem::path& directory) {
+  std::vector<commands::Target> targets;
+  for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger})
+    for (std::size_t k = 0; k < kind->categories.size(); ++k) {
+      targets.push_back({kind, k, std::nullopt, static_cast<commands::Cents>(10000 + 1000 * k)});
+      targets.push_back({kind, k, static_cast<int>(k % commands::kMonths), static_cast<commands::Cents>(20000 + 100 * k)});
+    }
+  std::ofstream(directory / kTargetsFileName, std::ios::binary) << commands::targetsCsv(targets);
 }
 
 class FullBooks {
  public:
   FullBooks() {
-    writeFullLedger(dir_.path(), kIncomeLayout);
-    writeFullLedger(dir_.path(), kExpenseLayout);
+    writeFullBooks(dir_.path(), kMaxRecords);
+    writeTargets(dir_.path());
   }
   const std::filesystem::path& path() const { return dir_.path(); }
 
@@ -57,17 +55,43 @@ class FullBooks {
   test::TempDir dir_{"homebooks-bench"};
 };
 
-// One command's work: both ledgers read, then the text made.
-using Work = std::function<std::string(const commands::Ledger&, const commands::Ledger&)>;
+// One command's work: both ledgers read, then the text written out.
+using Work = std::function<void(const commands::Ledger&, const commands::Ledger&, commands::Output&)>;
 
 void command(benchmark::State& state, const Work& work) {
+  FullBooks books;
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    commands::Notes notes;
+    const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
+    const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
+    commands::Output output(::fileno(nowhere), nowhere);
+    work(income, expense, output);
+    output.finish();
+  }
+  std::fclose(nowhere);
+  commands::Notes notes;
+  const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
+  const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
+  state.counters["output_bytes"] =
+      static_cast<double>(test::outputText([&](commands::Output& output) { work(income, expense, output); }).size());
+}
+
+// report YEAR --compare with the books' targets, as the command runs it:
+// both ledgers and TARGETS.CSV read, the two years in one pass, the text.
+void reportCompareTargets(benchmark::State& state) {
   FullBooks books;
   std::size_t bytes = 0;
   for (auto _ : state) {
     commands::Notes notes;
     const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
     const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
-    const std::string text = work(income, expense);
+    commands::YearReport report =
+        commands::yearReport(kReportedYear, income, expense, kLatestYear, notes, kReportedYear - 1);
+    const std::optional<commands::Targets> targets = commands::readTargets(books.path());
+    if (!targets || targets->targets.empty()) state.SkipWithError("no targets");
+    report.targets = commands::targetsReport(report, targets->targets);
+    const std::string text = commands::yearReportText(report, {true, true});
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -96,30 +120,29 @@ std::vector<const commands::Ledger*> both(const commands::Ledger& income, const 
 
 const std::pair<const char*, Work> kCommands[] = {
     {"books/report_year_text",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true});
+       out.write(commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true}));
      }},
     {"books/report_year_html",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, notes));
+       out.write(commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, notes)));
      }},
     {"books/report_years_text",
-     [](const auto& i, const auto& e) {
+     [](const auto& i, const auto& e, auto& out) {
        commands::Notes notes;
-       return commands::yearLinesText(commands::yearLines(i, e, kLatestYear, notes), {true, true});
+       out.write(commands::yearLinesText(commands::yearLines(i, e, kLatestYear, notes), {true, true}));
      }},
-    {"books/export_csv", [](const auto& i, const auto& e) { return commands::exportCsv(both(i, e)); }},
-    {"books/export_json", [](const auto& i, const auto& e) { return commands::exportJson(both(i, e)); }},
+    {"books/export_csv", [](const auto& i, const auto& e, auto& out) { commands::exportCsv(both(i, e), out); }},
+    {"books/export_json", [](const auto& i, const auto& e, auto& out) { commands::exportJson(both(i, e), out); }},
     {"books/export_journal",
-     [](const auto& i, const auto& e) {
-       commands::Notes notes;
-       return commands::exportJournal(both(i, e), kLatestYear, notes);
-     }},
+     [](const auto& i, const auto& e, auto& out) { commands::exportJournal(both(i, e), kLatestYear, out); }},
     {"books/check",
-     [](const auto& i, const auto& e) {
-       return commands::findingsText({&i, &e}, {commands::checkLedger(i, kLatestYear), commands::checkLedger(e, kLatestYear)});
+     [](const auto& i, const auto& e, auto& out) {
+       commands::FindingLines findings(out);
+       for (const commands::Ledger* ledger : both(i, e)) commands::checkLedger(*ledger, kLatestYear, findings);
+       commands::writeChecked(both(i, e), std::nullopt, findings.count(), out);
      }},
 };
 
@@ -130,7 +153,7 @@ void importCsv(benchmark::State& state, const LedgerKind& kind) {
   FullBooks books;
   commands::Notes notes;
   const commands::Ledger exported = commands::readLedger(books.path(), kind, notes);
-  const std::string csv = commands::exportCsv({&exported});
+  const std::string csv = test::outputText([&](commands::Output& out) { commands::exportCsv({&exported}, out); });
   std::size_t bytes = 0;
   for (auto _ : state) {
     const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
@@ -147,21 +170,23 @@ void importCsv(benchmark::State& state, const LedgerKind& kind) {
 
 void exportCsv(benchmark::State& state, const LedgerKind& kind) {
   FullBooks books;
-  std::size_t bytes = 0;
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
   for (auto _ : state) {
     commands::Notes notes;
     const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
-    const std::string text = commands::exportCsv({&ledger});
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
+    commands::Output output(::fileno(nowhere), nowhere);
+    commands::exportCsv({&ledger}, output);
+    output.finish();
   }
-  state.counters["output_bytes"] = static_cast<double>(bytes);
+  std::fclose(nowhere);
 }
 
 const bool registered = [] {
   for (const auto& [name, work] : kCommands)
     benchmark::RegisterBenchmark(name, [&work = work](benchmark::State& s) { command(s, work); })
         ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("books/report_year_compare_targets_text", reportCompareTargets)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("books/ref:one_read", oneRead)->Unit(benchmark::kMicrosecond);
   for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger}) {
     const std::string prefix = "books/import_" + std::string(kind->name);

@@ -23,6 +23,11 @@ inline constexpr float kOtherYear = 1996;
 // amount and as its total, so a test of what is on show can tell records apart.
 void writeLedger(const std::filesystem::path& directory, const RecordLayout& layout, RecordNumber count);
 
+// Writes both ledgers of books of count months each: record n is month n
+// from January 1900 on, with amounts of varied cents and their total as the
+// forms work it out.
+void writeFullBooks(const std::filesystem::path& directory, RecordNumber count);
+
 // The program's console on the headless backend, with the built screen
 // images and the records in a scratch directory.
 struct HeadlessProgram {

@@ -2,7 +2,8 @@
 // takes from its start to the first opening screen, how long from a key to
 // the first byte it writes back in each sound mode, and what it costs while
 // it waits for the user: CPU time, bytes sent to the terminal and wake-ups
-// over a stretch of waiting at each kind of wait.
+// over a stretch of waiting at each kind of wait; then each command's time
+// beside cat of the same files, and its peak memory.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/command_runs.h"
 #include "bench/ledger_fixture.h"
 #include "bench/pty_program.h"
 #include "income/income_ledger.h"
@@ -206,6 +208,8 @@ int main(int argc, char** argv) {
     hb::bench::measureKeyToFirstByte(program);
     std::printf("\n");
     hb::bench::measureWaits(program);
+    std::printf("\n");
+    hb::bench::measureCommands(program);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "homebooks_live: %s\n", failure.what());
     return 1;

@@ -4,6 +4,7 @@
 #include "commands/wording.h"
 #include "records/copy_name.h"
 #include "records/record_copy.h"
+#include "records/targets_file.h"
 
 namespace hb::commands {
 
@@ -20,6 +21,13 @@ int backUp(const std::filesystem::path& books, const std::filesystem::path& into
     ++copies;
     output.write("wrote " + printable(copied->to.string()) + ", " + std::to_string(copied->bytes) + " bytes, a copy of " +
                  std::string(kind->layout.fileName) + "\n");
+  }
+  if (const std::optional<std::string> targets = readTargetsFile(books)) {
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(targets->data()), targets->size());
+    const std::filesystem::path to = writeCopy(bytes, into / datedCopyName(kTargetsFileName, at));
+    ++copies;
+    output.write("wrote " + printable(to.string()) + ", " + std::to_string(bytes.size()) + " bytes, a copy of " +
+                 std::string(kTargetsFileName) + "\n");
   }
   return copies;
 }

@@ -1,4 +1,5 @@
-// homebooks backup DIR: copies of both record files, dated, into DIR.
+// homebooks backup DIR: copies of both record files and the targets file,
+// dated, into DIR.
 #include "commands/arguments.h"
 #include "commands/backup.h"
 #include "commands/command.h"
@@ -14,8 +15,9 @@ class Backup : public Command {
  public:
   void define(CLI::App& command) override {
     command.footer(
-        "The two record files are the whole books: to restore a copy, copy it back as\n"
-        "INCOME.REC or EXPENSE.REC while homebooks is not running.");
+        "The two record files and TARGETS.CSV are the whole books: to restore a copy,\n"
+        "copy it back as INCOME.REC, EXPENSE.REC or TARGETS.CSV while homebooks is not\n"
+        "running.");
     command.add_option("DIR", into_, "The directory the copies go to")
         ->type_name("")
         ->required()

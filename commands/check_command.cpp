@@ -1,5 +1,5 @@
-// homebooks check: what is wrong or suspicious in the record files, one
-// line each; exit status 1 when anything is found.
+// homebooks check: what is wrong or suspicious in the record files and in
+// the targets file, one line each; exit status 1 when anything is found.
 #include "commands/check.h"
 #include "commands/check_sync.h"
 #include "commands/command.h"
@@ -13,7 +13,8 @@ class Check : public Command {
  public:
   void define(CLI::App& command) override {
     command.footer(
-        "One line each, with the file and the record number. It changes nothing.\n"
+        "One line each, with the file and the record number, or the line of\n"
+        "TARGETS.CSV. It changes nothing.\n"
         "Exit status 0 when nothing is found, 1 when something is.");
   }
 
@@ -22,15 +23,17 @@ class Check : public Command {
     const Ledger income = readLedger(books, kIncomeLedger, notes);
     const Ledger expense = readLedger(books, kExpenseLedger, notes);
     const double latestYear = latestYearFromToday();
-    std::vector<std::vector<Finding>> findings = {checkLedger(income, latestYear), checkLedger(expense, latestYear)};
-    checkLeftovers(books, income, findings[0]);
-    checkLeftovers(books, expense, findings[1]);
-    checkConflictCopies(books, income, findings[0]);
-    checkConflictCopies(books, expense, findings[1]);
-    checkSyncIgnores(books, findings[1]);
     output.notes(notes);
-    output.write(findingsText({&income, &expense}, findings));
-    return findings[0].empty() && findings[1].empty() ? kDone : kFoundSomething;
+    FindingLines findings(output);
+    for (const Ledger* ledger : {&income, &expense}) {
+      checkLedger(*ledger, latestYear, findings);
+      checkLeftovers(books, *ledger, findings);
+      checkConflictCopies(books, *ledger, findings);
+    }
+    checkSyncIgnores(books, findings);
+    const std::optional<std::size_t> targets = checkTargets(books, findings);
+    writeChecked({&income, &expense}, targets, findings.count(), output);
+    return findings.count() == 0 ? kDone : kFoundSomething;
   }
 };
 

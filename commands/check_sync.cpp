@@ -32,15 +32,15 @@ std::string patternOf(std::string line) {
 
 std::span<const std::string_view> syncIgnoreLines() { return kIgnoreLines; }
 
-void checkConflictCopies(const std::filesystem::path& books, const Ledger& ledger, std::vector<Finding>& findings) {
+void checkConflictCopies(const std::filesystem::path& books, const Ledger& ledger, FindingLines& findings) {
   for (const std::filesystem::path& copy : conflictCopiesIn(books)) {
     if (conflictCopyOf(copy.filename().string()) != &ledger.kind) continue;
-    findings.push_back({"", printable(copy.filename().string()) + ": a conflict copy of " + std::string(ledger.fileName()) +
-                                " made by a sync engine, whose months the books do not read: homebooks merge takes them"});
+    findings.add(printable(copy.filename().string()) + ": a conflict copy of " + std::string(ledger.fileName()) +
+                 " made by a sync engine, whose months the books do not read: homebooks merge takes them");
   }
 }
 
-void checkSyncIgnores(const std::filesystem::path& books, std::vector<Finding>& findings) {
+void checkSyncIgnores(const std::filesystem::path& books, FindingLines& findings) {
   std::error_code error;
   if (!std::filesystem::exists(books / ".stfolder", error)) return;
   std::set<std::string> patterns;
@@ -50,8 +50,8 @@ void checkSyncIgnores(const std::filesystem::path& books, std::vector<Finding>& 
   for (std::string_view line : kIgnoreLines)
     if (patterns.count(std::string(line)) == 0) lacking += (lacking.empty() ? "" : ", ") + std::string(line);
   if (lacking.empty()) return;
-  findings.push_back({"", ".stignore of this Syncthing folder lacks " + lacking +
-                              ": homebooks' passing files would travel to the other devices (the README gives the lines)"});
+  findings.add(".stignore of this Syncthing folder lacks " + lacking +
+               ": homebooks' passing files would travel to the other devices (the README gives the lines)");
 }
 
 }  // namespace hb::commands

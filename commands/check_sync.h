@@ -19,10 +19,10 @@ namespace hb::commands {
 std::span<const std::string_view> syncIgnoreLines();
 
 // A finding for each conflict copy of the ledger in books.
-void checkConflictCopies(const std::filesystem::path& books, const Ledger& ledger, std::vector<Finding>& findings);
+void checkConflictCopies(const std::filesystem::path& books, const Ledger& ledger, FindingLines& findings);
 
 // A finding when books is a Syncthing folder (it holds .stfolder) whose
 // .stignore lacks any of the lines.
-void checkSyncIgnores(const std::filesystem::path& books, std::vector<Finding>& findings);
+void checkSyncIgnores(const std::filesystem::path& books, FindingLines& findings);
 
 }  // namespace hb::commands

@@ -8,6 +8,7 @@ std::unique_ptr<Command> makeExport();
 std::unique_ptr<Command> makeCheck();
 std::unique_ptr<Command> makeBackup();
 std::unique_ptr<Command> makeImport();
+std::unique_ptr<Command> makeTargets();
 std::unique_ptr<Command> makeDiff();
 std::unique_ptr<Command> makeMerge();
 std::unique_ptr<Command> makeHistory();
@@ -21,6 +22,7 @@ const CommandEntry kCommands[] = {
     {"check", "What is wrong or suspicious in the record files", makeCheck},
     {"backup", "Copies of both record files, dated, into DIR", makeBackup},
     {"import", "Replaces a ledger with the months of a CSV", makeImport},
+    {"targets", "The categories' monthly targets, listed or changed", makeTargets},
     {"diff", "The months that differ from other books or a copy", makeDiff},
     {"merge", "Takes the months of other books or a conflict copy", makeMerge},
     {"history", "The copies in history/, and what changed since", makeHistory},

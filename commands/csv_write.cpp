@@ -4,12 +4,6 @@
 
 namespace hb::commands {
 
-std::string& CsvLine::next() {
-  if (!first_) out_ += ',';
-  first_ = false;
-  return out_;
-}
-
 void CsvLine::field(std::string_view text) { appendCsvField(next(), text); }
 
 void CsvLine::empty(std::size_t fields) {

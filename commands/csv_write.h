@@ -18,7 +18,11 @@ class CsvLine {
   void field(std::string_view text);
   // The next field, appended by the caller to the text returned: digits,
   // which need no quotes.
-  std::string& next();
+  std::string& next() {
+    if (!first_) out_ += ',';
+    first_ = false;
+    return out_;
+  }
   void empty(std::size_t fields);
   // Ends the row.
   void end() { out_ += kCsvLineEnd; }

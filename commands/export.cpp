@@ -12,15 +12,6 @@
 namespace hb::commands {
 namespace {
 
-// Room for the text of every record, so that a full ledger's text is not
-// copied again and again as it grows.
-std::size_t expectedSize(const std::vector<const Ledger*>& ledgers, std::size_t perAmount) {
-  std::size_t size = 0;
-  for (const Ledger* l : ledgers)
-    size += static_cast<std::size_t>(l->snapshot.records()) * (l->kind.categories.size() + 4) * perAmount;
-  return size;
-}
-
 void appendRecordNumber(std::string& out, RecordNumber n) {
   char digits[8];
   out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
@@ -34,13 +25,11 @@ void appendJsonNumber(std::string& out, double value, void (*append)(std::string
 
 }  // namespace
 
-std::string exportCsv(const std::vector<const Ledger*>& ledgers) {
+void exportCsv(const std::vector<const Ledger*>& ledgers, Output& output) {
   const bool named = ledgers.size() > 1;
-  std::string out;
-  out.reserve(expectedSize(ledgers, 12));
   std::vector<const LedgerKind*> kinds;
   for (const Ledger* l : ledgers) kinds.push_back(&l->kind);
-  CsvLine header(out);
+  CsvLine header(output.text());
   for (const std::string& column : csvColumns(kinds)) header.field(column);
   header.end();
 
@@ -50,7 +39,7 @@ std::string exportCsv(const std::vector<const Ledger*>& ledgers) {
     std::size_t after = 0;
     for (std::size_t j = i + 1; j < ledgers.size(); ++j) after += ledgers[j]->kind.categories.size();
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
-      CsvLine row(out);
+      CsvLine row(output.text());
       if (named) row.field(ledger.kind.name);
       appendRecordNumber(row.next(), n);
       appendYear(row.next(), r.year());
@@ -64,24 +53,23 @@ std::string exportCsv(const std::vector<const Ledger*>& ledgers) {
     before += ledger.kind.categories.size();
   }
   if (!named) {
-    CsvLine origin(out);
+    CsvLine origin(output.text());
     origin.field(originField(originOf(ledgers.front()->snapshot)));
     origin.end();
   }
-  return out;
 }
 
-std::string exportJson(const std::vector<const Ledger*>& ledgers) {
-  std::string out = "{";
-  out.reserve(expectedSize(ledgers, 30));
+void exportJson(const std::vector<const Ledger*>& ledgers, Output& output) {
+  output.write("{");
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger& ledger = *ledgers[i];
     std::vector<std::string> keys;
     for (std::string_view category : ledger.kind.categories) keys.push_back(jsonString(category) + ": ");
-    out += i > 0 ? ",\n  " : "\n  ";
-    out += jsonString(ledger.kind.name) + ": [";
+    output.write(i > 0 ? ",\n  " : "\n  ");
+    output.write(jsonString(ledger.kind.name) + ": [");
     bool first = true;
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
+      std::string& out = output.text();
       out += first ? "\n    {\"record\": " : ",\n    {\"record\": ";
       appendRecordNumber(out, n);
       out += ", \"year\": ";
@@ -99,9 +87,9 @@ std::string exportJson(const std::vector<const Ledger*>& ledgers) {
       out += '}';
       first = false;
     });
-    out += first ? "]" : "\n  ]";
+    output.write(first ? "]" : "\n  ]");
   }
-  return out + "\n}\n";
+  output.write("\n}\n");
 }
 
 }  // namespace hb::commands

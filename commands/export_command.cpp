@@ -14,14 +14,22 @@ enum class ExportFormat { Csv, Json, Journal };
 const std::map<std::string, ExportFormat> kFormats = {
     {"csv", ExportFormat::Csv}, {"json", ExportFormat::Json}, {"journal", ExportFormat::Journal}};
 
+// The records past 10000 that check names are in no export either.
+void noteRecordsPastTheLast(const Ledger& ledger, Notes& notes) {
+  const std::uint64_t whole = ledger.snapshot.wholeRecords();
+  if (whole > kMaxRecords)
+    notes.push_back(std::string(ledger.fileName()) + ": " + counted(whole - kMaxRecords, "record") +
+                    " past record 10000 not exported: the program never reads them");
+}
+
 class Export : public Command {
  public:
   void define(CLI::App& command) override {
     command.footer(
         "Both ledgers unless one is named, in record order. A record that can be no\n"
         "month of any year is a comment in the journal, one that looks wrong is a\n"
-        "transaction, and each is named on standard error. The journal is for hledger\n"
-        "and the programs that read its format.");
+        "transaction, and each is named on standard error, after the journal written\n"
+        "before it. The journal is for hledger and the programs that read its format.");
     command.add_option("LEDGER", ledger_, "income or expense (default: both)")
         ->type_name("")
         ->check(ledgerName(", or nothing for both"));
@@ -38,17 +46,16 @@ class Export : public Command {
       if (!ledger_.empty() && ledgerNamed(ledger_) != kind) continue;
       read.push_back(readLedger(books, *kind, notes));
       refuseTorn(read.back());
+      noteRecordsPastTheLast(read.back(), notes);
     }
     std::vector<const Ledger*> ledgers;
     for (const Ledger& l : read) ledgers.push_back(&l);
-    std::string text;
-    switch (kFormats.at(format_)) {
-      case ExportFormat::Csv: text = exportCsv(ledgers); break;
-      case ExportFormat::Json: text = exportJson(ledgers); break;
-      case ExportFormat::Journal: text = exportJournal(ledgers, latestYearFromToday(), notes); break;
-    }
     output.notes(notes);
-    output.write(text);
+    switch (kFormats.at(format_)) {
+      case ExportFormat::Csv: exportCsv(ledgers, output); break;
+      case ExportFormat::Json: exportJson(ledgers, output); break;
+      case ExportFormat::Journal: exportJournal(ledgers, latestYearFromToday(), output); break;
+    }
     return kDone;
   }
 

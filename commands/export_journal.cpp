@@ -2,7 +2,6 @@
 // recorded month that a journal can date, a comment for every other.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "commands/escape.h"
 #include "commands/export.h"
@@ -51,11 +50,16 @@ void appendDeclarations(std::string& out, const std::vector<Accounts>& ledgers) 
   out += "\n\n";
 }
 
+// YYYY-MM-01, of a sound record's year (1 to 9999) and month.
 void appendDate(std::string& out, const RecordView& r) {
-  char text[32];
-  const int length =
-      std::snprintf(text, sizeof text, "%04d-%02d-01", static_cast<int>(r.year()), *monthIndex(r.month()) + 1);
-  out.append(text, static_cast<std::size_t>(length));
+  const auto year = static_cast<unsigned>(r.year());
+  const auto month = static_cast<unsigned>(*monthIndex(r.month()) + 1);
+  const char text[] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
+                       static_cast<char>('0' + year / 10 % 10),  static_cast<char>('0' + year % 10),
+                       '-',
+                       static_cast<char>('0' + month / 10),      static_cast<char>('0' + month % 10),
+                       '-', '0', '1'};
+  out.append(text, sizeof text);
 }
 
 void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& accounts, RecordNumber n,
@@ -66,7 +70,7 @@ void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& a
   out += ' ';
   appendYear(out, r.year());
   out += "  ; ";
-  out += recordName(ledger.fileName(), n);
+  appendRecordName(out, ledger.fileName(), n);
   out += '\n';
   bool any = false;
   std::string amount;
@@ -106,29 +110,24 @@ void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const
 
 }  // namespace
 
-std::string exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Notes& notes) {
-  std::string out = "; The books, written by homebooks export: income is taken from income:CATEGORY,\n"
-                    "; expenses go to expenses:CATEGORY, each month balanced against " +
-                    std::string(kAssetsAccount) + ".\n\n";
-  std::size_t expected = 0;
-  for (const Ledger* l : ledgers)
-    expected += static_cast<std::size_t>(l->snapshot.records()) * (l->kind.categories.size() + 2) * 48;
-  out.reserve(expected);
+void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear, Output& output) {
+  output.write("; The books, written by homebooks export: income is taken from income:CATEGORY,\n"
+               "; expenses go to expenses:CATEGORY, each month balanced against " +
+               std::string(kAssetsAccount) + ".\n\n");
   std::vector<Accounts> accounts;
   for (const Ledger* ledger : ledgers) accounts.push_back(accountsOf(*ledger));
-  appendDeclarations(out, accounts);
+  appendDeclarations(output.text(), accounts);
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger* ledger = ledgers[i];
     RecordJudge judge(*ledger, latestYear);
     forEachUsedRecord(*ledger, [&](RecordNumber n, const RecordView& r) {
       const std::vector<RecordFinding> findings = judge.judge(n, r);
       if (std::string note = verdictNote(*ledger, n, findings, "written as a comment", "included"); !note.empty())
-        notes.push_back(std::move(note));
-      if (isUnsound(findings)) appendComment(out, *ledger, n, r, findings);
-      else appendTransaction(out, *ledger, accounts[i], n, r);
+        output.noteLater(note);
+      if (isUnsound(findings)) appendComment(output.text(), *ledger, n, r, findings);
+      else appendTransaction(output.text(), *ledger, accounts[i], n, r);
     });
   }
-  return out;
 }
 
 }  // namespace hb::commands

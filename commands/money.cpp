@@ -1,7 +1,7 @@
 #include "commands/money.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 namespace hb::commands {
@@ -31,24 +31,45 @@ std::optional<Cents> centsOf(double amount) {
   return static_cast<Cents>(cents);
 }
 
+// "00" to "99", two digits a step.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+// Written from the right into a buffer of its own and appended at once: a
+// full export appends a few hundred thousand amounts.
 void appendMoney(std::string& out, Cents cents, bool grouped) {
   const bool negative = cents < 0;
-  const std::uint64_t size = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, size / 100).ptr;
-  const auto count = static_cast<std::size_t>(end - digits);
-  if (negative) out += '-';
-  if (!grouped) {
-    out.append(digits, count);
+  std::uint64_t size = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  char text[32];
+  char* const end = text + sizeof text;
+  char* at = end - 2;
+  std::memcpy(at, kDigitPairs + 2 * (size % 100), 2);
+  *--at = '.';
+  size /= 100;
+  if (grouped) {
+    int digits = 0;
+    do {
+      if (digits > 0 && digits % 3 == 0) *--at = ',';
+      *--at = static_cast<char>('0' + size % 10);
+      size /= 10;
+      ++digits;
+    } while (size != 0);
   } else {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0 && (count - i) % 3 == 0) out += ',';
-      out += digits[i];
+    while (size >= 100) {
+      at -= 2;
+      std::memcpy(at, kDigitPairs + 2 * (size % 100), 2);
+      size /= 100;
+    }
+    if (size >= 10) {
+      at -= 2;
+      std::memcpy(at, kDigitPairs + 2 * size, 2);
+    } else {
+      *--at = static_cast<char>('0' + size);
     }
   }
-  const auto part = static_cast<char>(size % 100);
-  const char decimals[] = {'.', static_cast<char>('0' + part / 10), static_cast<char>('0' + part % 10)};
-  out.append(decimals, sizeof decimals);
+  if (negative) *--at = '-';
+  out.append(at, static_cast<std::size_t>(end - at));
 }
 
 // Digit by digit: every cell of an import that was left as exported comes

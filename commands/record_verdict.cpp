@@ -14,14 +14,16 @@ namespace {
 // is only rounding.
 constexpr double kCent = 0.01;
 
+// The words of a finding are made only for a record that has one: most
+// records have none, and a full ledger is judged in a few milliseconds.
 void judgeYear(double year, double latestYear, std::vector<RecordFinding>& out) {
-  const std::string text = "year " + yearText(year);
+  auto text = [year] { return "year " + yearText(year); };
   if (const std::string_view fault = yearFault(year); !fault.empty())
-    out.push_back({Soundness::Unsound, text + " " + std::string(fault)});
+    out.push_back({Soundness::Unsound, text() + " " + std::string(fault)});
   else if (year < kEarliestYear)
-    out.push_back({Soundness::Suspicious, text + " is before " + yearText(kEarliestYear)});
+    out.push_back({Soundness::Suspicious, text() + " is before " + yearText(kEarliestYear)});
   else if (year > latestYear)
-    out.push_back({Soundness::Suspicious, text + " is after " + yearText(latestYear)});
+    out.push_back({Soundness::Suspicious, text() + " is after " + yearText(latestYear)});
 }
 
 void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFinding>& out) {
@@ -29,10 +31,11 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFin
   double sum = 0;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
     const double amount = r.amount(k);
-    const std::string what =
-        "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) + ") is " + amountText(amount);
+    // The finding is worded only when there is one.
     if (const std::string_view fault = amountFault(amount); !fault.empty())
-      out.push_back({Soundness::Unsound, what + ", " + std::string(fault)});
+      out.push_back({Soundness::Unsound, "amount " + std::to_string(k + 1) + " (" +
+                                             std::string(ledger.kind.categories[k]) + ") is " + amountText(amount) +
+                                             ", " + std::string(fault)});
     finite = finite && std::isfinite(amount);
     sum += amount;
   }
@@ -76,6 +79,14 @@ std::vector<RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& 
 bool isUnsound(const std::vector<RecordFinding>& findings) {
   return std::any_of(findings.begin(), findings.end(),
                      [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });
+}
+
+bool isUnsound(const RecordView& r) {
+  const double year = r.year();
+  if (!yearFault(year).empty() || !monthIndex(r.month())) return true;
+  for (std::size_t k = 0; k < r.amounts(); ++k)
+    if (!amountFault(r.amount(k)).empty()) return true;
+  return false;
 }
 
 std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<RecordFinding>& findings,

@@ -8,8 +8,9 @@
 // with a note for each; CSV and JSON keep every record as it is.
 #pragma once
 
-#include <map>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,10 +52,21 @@ class RecordJudge {
  private:
   const Ledger& ledger_;
   double latestYear_;
-  std::map<std::pair<double, int>, RecordNumber> firstOfMonth_;
+  // A month of a year by its year and month: a ledger of 10000 months is
+  // 10000 look-ups, which a hash keeps to one each.
+  struct MonthHash {
+    std::size_t operator()(const std::pair<double, int>& month) const {
+      return std::hash<double>()(month.first) * 16 + static_cast<std::size_t>(month.second);
+    }
+  };
+  std::unordered_map<std::pair<double, int>, RecordNumber, MonthHash> firstOfMonth_;
 };
 
 bool isUnsound(const std::vector<RecordFinding>& findings);
+
+// Whether RecordJudge would find the record unsound, without wording why:
+// for a command that passes over the sound records of other years.
+bool isUnsound(const RecordView& record);
 
 // The one note of a record a command leaves out or includes: "INCOME.REC
 // record 7: year 2026.5 is not a whole number: left out", the findings of

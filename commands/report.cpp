@@ -46,6 +46,8 @@ template <class Includes, class Add>
 void forEachSoundRecord(const Ledger& ledger, double latestYear, Notes& notes, Includes&& includes, Add&& add) {
   RecordJudge judge(ledger, latestYear);
   forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& record) {
+    // A sound record of a year left out needs no judgement of what it says.
+    if (!includes(record.year()) && !isUnsound(record)) return;
     const std::vector<RecordFinding> findings = judge.judge(n, record);
     const bool unsound = isUnsound(findings);
     if (!unsound && !includes(record.year())) return;
@@ -53,6 +55,24 @@ void forEachSoundRecord(const Ledger& ledger, double latestYear, Notes& notes, I
       notes.push_back(std::move(note));
     if (!unsound) add(record.year(), figuresOf(*monthIndex(record.month()), record));
   });
+}
+
+LedgerComparison compareLedger(const LedgerYear& year, const LedgerYear& other) {
+  LedgerComparison c;
+  c.categories.resize(year.cents.size());
+  for (int m = 0; m < kMonths; ++m) {
+    if (!year.recorded(m) || !other.recorded(m)) continue;
+    c.months.push_back(m);
+    const auto at = static_cast<std::size_t>(m);
+    for (std::size_t k = 0; k < year.cents.size(); ++k) {
+      c.categories[k].sum += year.cents[k][at];
+      c.categories[k].other += other.cents[k][at];
+    }
+    c.byMonth.push_back({year.monthTotal(m), other.monthTotal(m)});
+    c.total.sum += year.monthTotal(m);
+    c.total.other += other.monthTotal(m);
+  }
+  return c;
 }
 
 }  // namespace
@@ -73,20 +93,63 @@ Cents LedgerYear::yearTotal() const {
   return sum;
 }
 
+int LedgerYear::monthsRecorded() const {
+  return static_cast<int>(std::count_if(records.begin(), records.end(), [](int n) { return n > 0; }));
+}
+
+Cents monthAverage(Cents total, int months) {
+  const Cents half = total < 0 ? -months : months;
+  return (2 * total + half) / (2 * Cents{months});
+}
+
 bool YearReport::recordedAtAll() const {
   for (int m = 0; m < kMonths; ++m)
     if (recorded(m)) return true;
   return false;
 }
 
-YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Notes& notes) {
-  YearReport report{year, emptyYear(income), emptyYear(expense)};
-  auto ofTheYear = [year](double recordYear) { return recordYear == year; };
-  auto into = [](LedgerYear& ledgerYear) {
-    return [&ledgerYear](double, const RecordFigures& figures) { addIn(ledgerYear, figures); };
+std::optional<double> ComparedSums::change() const {
+  if (other == 0) return std::nullopt;
+  return static_cast<double>(sum - other) * 100.0 / static_cast<double>(other < 0 ? -other : other);
+}
+
+std::optional<double> CategoryTarget::percent() const {
+  if (!target || *target == 0) return std::nullopt;
+  return static_cast<double>(actual) * 100.0 / static_cast<double>(*target);
+}
+
+CategoryTarget LedgerTargets::withTarget() const {
+  CategoryTarget sum{std::nullopt, 0};
+  for (const CategoryTarget& t : categories) {
+    if (!t.target) continue;
+    sum.target = sum.target.value_or(0) + *t.target;
+    sum.actual += t.actual;
+  }
+  return sum;
+}
+
+Cents LedgerTargets::withoutTarget() const {
+  Cents sum = 0;
+  for (const CategoryTarget& t : categories)
+    if (!t.target) sum += t.actual;
+  return sum;
+}
+
+YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Notes& notes,
+                      std::optional<double> compareWith) {
+  YearReport report{year, emptyYear(income), emptyYear(expense), {}, {}};
+  LedgerYear otherIncome = emptyYear(income), otherExpense = emptyYear(expense);
+  auto ofTheYears = [&](double recordYear) { return recordYear == year || recordYear == compareWith; };
+  auto into = [&](LedgerYear& ledgerYear, LedgerYear& otherYear) {
+    return [&, year](double recordYear, const RecordFigures& figures) {
+      addIn(recordYear == year ? ledgerYear : otherYear, figures);
+    };
   };
-  forEachSoundRecord(income, latestYear, notes, ofTheYear, into(report.income));
-  forEachSoundRecord(expense, latestYear, notes, ofTheYear, into(report.expense));
+  forEachSoundRecord(income, latestYear, notes, ofTheYears, into(report.income, otherIncome));
+  forEachSoundRecord(expense, latestYear, notes, ofTheYears, into(report.expense, otherExpense));
+  if (compareWith)
+    report.comparison = Comparison{*compareWith, compareLedger(report.income, otherIncome),
+                                   compareLedger(report.expense, otherExpense)};
   return report;
 }
 
@@ -94,23 +157,32 @@ std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, dou
   struct Found {
     std::array<bool, kMonths> recorded{};
     Cents income = 0, expenses = 0;
+    std::vector<Cents> incomeByCategory, expensesByCategory;
   };
   std::map<double, Found> years;
-  auto into = [&](Cents Found::*sum) {
+  auto into = [&](Cents Found::*sum, std::vector<Cents> Found::*byCategory) {
     // Records mostly come a year at a time: the year found last is tried first.
-    return [&years, sum, last = years.end()](double recordYear, const RecordFigures& f) mutable {
+    return [&years, sum, byCategory, last = years.end()](double recordYear, const RecordFigures& f) mutable {
       if (last == years.end() || last->first != recordYear) last = years.try_emplace(recordYear).first;
-      last->second.recorded[static_cast<std::size_t>(f.month)] = true;
-      last->second.*sum += f.sum();
+      Found& found = last->second;
+      found.recorded[static_cast<std::size_t>(f.month)] = true;
+      found.*sum += f.sum();
+      std::vector<Cents>& categories = found.*byCategory;
+      if (categories.size() < f.amounts) categories.resize(f.amounts);
+      for (std::size_t k = 0; k < f.amounts; ++k) categories[k] += f.cents[k];
     };
   };
   auto everyYear = [](double) { return true; };
-  forEachSoundRecord(income, latestYear, notes, everyYear, into(&Found::income));
-  forEachSoundRecord(expense, latestYear, notes, everyYear, into(&Found::expenses));
+  forEachSoundRecord(income, latestYear, notes, everyYear, into(&Found::income, &Found::incomeByCategory));
+  forEachSoundRecord(expense, latestYear, notes, everyYear, into(&Found::expenses, &Found::expensesByCategory));
   std::vector<YearLine> lines;
-  for (const auto& [year, found] : years) {
+  for (auto& [year, found] : years) {
     const int months = static_cast<int>(std::count(found.recorded.begin(), found.recorded.end(), true));
-    lines.push_back({year, months, found.income, found.expenses});
+    // A year one ledger has no record of has 0 in each of its categories.
+    found.incomeByCategory.resize(income.kind.categories.size());
+    found.expensesByCategory.resize(expense.kind.categories.size());
+    lines.push_back({year, months, found.income, found.expenses, std::move(found.incomeByCategory),
+                     std::move(found.expensesByCategory)});
   }
   return lines;
 }

@@ -25,20 +25,80 @@ struct LedgerYear {
   Cents categoryTotal(std::size_t category) const;
   Cents monthTotal(int month) const;
   Cents yearTotal() const;
+  // The months with a record: a month with none is no month of 0.
+  int monthsRecorded() const;
+};
+
+// A month's average of total over months, to the cent, halves away from 0.
+Cents monthAverage(Cents total, int months);
+
+// A category's or a month's sums in the two years, over the months compared.
+struct ComparedSums {
+  Cents sum = 0;
+  Cents other = 0;
+
+  Cents difference() const { return sum - other; }
+  // The change from the other year in percent; none from 0.
+  std::optional<double> change() const;
+};
+
+// One ledger's year against another, over the months both have recorded.
+struct LedgerComparison {
+  std::vector<int> months;               // compared, from January
+  std::vector<ComparedSums> categories;  // in the ledger's order
+  std::vector<ComparedSums> byMonth;     // one for each month compared
+  ComparedSums total;
+};
+
+struct Comparison {
+  double other;  // the year compared with
+  LedgerComparison income;
+  LedgerComparison expense;
+};
+
+// A category's target over the months its ledger has recorded in the year,
+// beside what was spent or came in; none where no month has a target.
+struct CategoryTarget {
+  std::optional<Cents> target;
+  Cents actual = 0;
+
+  bool over() const { return target && actual > *target; }
+  // The actual in percent of the target; none of a target of 0.
+  std::optional<double> percent() const;
+};
+
+struct LedgerTargets {
+  int months = 0;
+  std::vector<CategoryTarget> categories;  // in the ledger's order
+
+  // The categories with a target added up, their targets and their actuals.
+  CategoryTarget withTarget() const;
+  // What the categories without one came to.
+  Cents withoutTarget() const;
+};
+
+struct TargetsReport {
+  LedgerTargets income;
+  LedgerTargets expense;
 };
 
 struct YearReport {
   double year;
   LedgerYear income;
   LedgerYear expense;
+  std::optional<Comparison> comparison;  // where another year was asked for
+  std::optional<TargetsReport> targets;  // where the books have targets
 
   bool recorded(int month) const { return income.recorded(month) || expense.recorded(month); }
   bool recordedAtAll() const;
 };
 
-// The ledgers' months of year. An unsound record (record_verdict.h) is left
-// out with a note, a suspicious one of the year included with a note.
-YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Notes& notes);
+// The ledgers' months of year, and against them those of compareWith where
+// it is given, read in one pass. An unsound record (record_verdict.h) is
+// left out with a note, a suspicious one of either year included with a
+// note.
+YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Notes& notes,
+                      std::optional<double> compareWith = std::nullopt);
 
 // One year found in the ledgers.
 struct YearLine {
@@ -46,6 +106,8 @@ struct YearLine {
   int months;  // months with a record in either ledger
   Cents income;
   Cents expenses;
+  std::vector<Cents> incomeByCategory;    // the year's total of each category
+  std::vector<Cents> expensesByCategory;
 };
 
 // Every year the ledgers hold, from the earliest; an unsound record is left

@@ -1,5 +1,6 @@
-// homebooks report [YEAR] [--format FORMAT]: a year by category and month,
-// or one line for every year, as text, CSV or HTML.
+// homebooks report [YEAR [--compare [OTHER]]] [--format FORMAT]: a year by
+// category and month, against another year and the targets, or one line
+// for every year with each category's trend, as text, CSV, HTML or JSON.
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -11,15 +12,18 @@
 #include "commands/command.h"
 #include "commands/record_verdict.h"
 #include "commands/report_formats.h"
+#include "commands/targets.h"
 #include "console/exit_status.h"
 
 namespace hb::commands {
 namespace {
 
-enum class ReportFormat { Text, Csv, Html };
+enum class ReportFormat { Text, Csv, Html, Json };
 
-const std::map<std::string, ReportFormat> kFormats = {
-    {"text", ReportFormat::Text}, {"csv", ReportFormat::Csv}, {"html", ReportFormat::Html}};
+const std::map<std::string, ReportFormat> kFormats = {{"text", ReportFormat::Text},
+                                                      {"csv", ReportFormat::Csv},
+                                                      {"html", ReportFormat::Html},
+                                                      {"json", ReportFormat::Json}};
 
 // Block characters in a UTF-8 locale; colour only on a terminal, and not
 // when NO_COLOR is set to anything.
@@ -33,6 +37,7 @@ std::string textOfYear(const YearReport& report, ReportFormat format) {
   switch (format) {
     case ReportFormat::Csv: return yearReportCsv(report);
     case ReportFormat::Html: return yearReportHtml(report);
+    case ReportFormat::Json: return yearReportJson(report);
     case ReportFormat::Text: break;
   }
   return yearReportText(report, styleForStandardOutput());
@@ -42,6 +47,7 @@ std::string textOfLines(const std::vector<YearLine>& lines, ReportFormat format)
   switch (format) {
     case ReportFormat::Csv: return yearLinesCsv(lines);
     case ReportFormat::Html: return yearLinesHtml(lines);
+    case ReportFormat::Json: return yearLinesJson(lines);
     case ReportFormat::Text: break;
   }
   return yearLinesText(lines, styleForStandardOutput());
@@ -54,10 +60,19 @@ class Report : public Command {
         "With YEAR: the income and expense tables (categories by months, and the year),\n"
         "each month's totals and income less expenses, and a chart of the months.\n"
         "Without: one line for each year the books hold. A month recorded more than\n"
-        "once is added up and marked *. Text has colour only on a terminal, and not\n"
-        "when NO_COLOR is set.");
-    command.add_option("YEAR", year_, "The year as stored (26 is not 2026)")->type_name("")->check(wholeYear());
-    command.add_option("--format", format_, "text (default), csv or html")
+        "once is added up and marked *. Averages are over the months with a record.\n"
+        "With --compare, each category against the other year over the months both\n"
+        "have recorded; with TARGETS.CSV (see homebooks targets), each category against\n"
+        "its target. Without YEAR, each category's trend across the years too. Text\n"
+        "has colour only on a terminal, and not when NO_COLOR is set.");
+    CLI::Option* year =
+        command.add_option("YEAR", year_, "The year as stored (26 is not 2026)")->type_name("")->check(wholeYear());
+    compare_ = command.add_option("--compare", other_, "Against OTHER, or without it the year before")
+                   ->type_name("[OTHER]")
+                   ->expected(0, 1)
+                   ->check(wholeYear())
+                   ->needs(year);
+    command.add_option("--format", format_, "text (default), csv, html or json")
         ->type_name("FORMAT")
         ->check(oneOf(kFormats));
   }
@@ -72,7 +87,13 @@ class Report : public Command {
     std::string text;
     if (!year_.empty()) {
       const int year = std::stoi(year_);
-      const YearReport report = yearReport(year, income, expense, latestYearFromToday(), notes);
+      std::optional<double> other;
+      if (compare_->count() > 0) other = other_.empty() ? year - 1 : std::stoi(other_);
+      YearReport report = yearReport(year, income, expense, latestYearFromToday(), notes, other);
+      if (const std::optional<Targets> targets = readTargets(books)) {
+        for (const BadTargetRow& bad : targets->bad) notes.push_back(badRowText(bad) + ": left out");
+        report.targets = targetsReport(report, targets->targets);
+      }
       if (!report.recordedAtAll()) notes.push_back("nothing is recorded for " + std::to_string(year));
       text = textOfYear(report, format);
     } else {
@@ -87,6 +108,8 @@ class Report : public Command {
 
  private:
   std::string year_;
+  std::string other_;
+  CLI::Option* compare_ = nullptr;
   std::string format_ = "text";
 };
 

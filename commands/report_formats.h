@@ -1,5 +1,5 @@
-// The report's three forms: text for a terminal, CSV for a spreadsheet and
-// one self-contained HTML page to print.
+// The report's four forms: text for a terminal, CSV for a spreadsheet, one
+// self-contained HTML page to print and JSON for a program.
 #pragma once
 
 #include <string>
@@ -24,5 +24,8 @@ std::string yearLinesCsv(const std::vector<YearLine>& lines);
 
 std::string yearReportHtml(const YearReport& report);
 std::string yearLinesHtml(const std::vector<YearLine>& lines);
+
+std::string yearReportJson(const YearReport& report);
+std::string yearLinesJson(const std::vector<YearLine>& lines);
 
 }  // namespace hb::commands

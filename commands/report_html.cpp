@@ -6,6 +6,7 @@
 
 #include "commands/escape.h"
 #include "commands/report_formats.h"
+#include "commands/report_sections.h"
 #include "commands/report_tables.h"
 #include "commands/wording.h"
 
@@ -38,6 +39,14 @@ svg .income { fill: #2e7d32; }
 svg .expense { fill: #c62828; }
 svg .grid { stroke: #bbb; stroke-width: 1; }
 svg .zero { stroke: #000; stroke-width: 1.5; }
+div.sections { display: grid; grid-template-columns: 1fr 1fr 1fr; column-gap: 5mm; }
+div.sections th:first-child { width: 30%; }
+div.sections table { font-size: 7pt; }
+div.sections th, div.sections td { padding: 0.2mm 0.8mm; }
+div.sections h2 { margin-top: 2mm; }
+tr.over td { color: #b71c1c; font-weight: bold; }
+svg.trend { display: inline; width: 30mm; height: 6mm; vertical-align: middle; }
+svg.trend polyline { fill: none; stroke: #000; stroke-width: 2; }
 </style>
 </head>
 <body>
@@ -138,6 +147,66 @@ std::string tableHtml(const ReportTable& t) {
   html += "</table>\n";
   if (std::find(t.marked.begin(), t.marked.end(), true) != t.marked.end())
     html += "<p class=\"note\">" + htmlText(kMarkNote) + "</p>\n";
+  if (t.averagedOver) html += "<p class=\"note\">" + htmlText(averageNote(*t.averagedOver)) + "</p>\n";
+  return html + "</section>\n";
+}
+
+// A section's table; a row over its target in colour, its word saying so.
+std::string sectionHtml(const SectionTable& t) {
+  std::string html = "<section>\n<h2>" + htmlText(t.title) + "</h2>\n";
+  if (!t.rows.empty()) {
+    html += "<table>\n<tr><th></th>";
+    for (const std::string& c : t.columns) html += "<th>" + htmlText(c) + "</th>";
+    html += "</tr>\n";
+    for (const auto& row : t.rows) {
+      html += row.over ? "<tr class=\"over\">" : row.total ? "<tr class=\"total\">" : "<tr>";
+      html += "<td>" + htmlText(row.label) + "</td>";
+      for (const SectionCell& c : row.cells) html += "<td>" + htmlText(c.word == "OVER" ? "over" : c.text()) + "</td>";
+      html += "</tr>\n";
+    }
+    html += "</table>\n";
+  }
+  for (const std::string& note : t.notes) html += "<p class=\"note\">" + htmlText(note) + "</p>\n";
+  return html + "</section>\n";
+}
+
+// A line through a category's yearly totals, from the least to the most.
+std::string trendSvg(const Trend& t) {
+  constexpr double kWidth = 120, kHeight = 24, kEdge = 2;
+  const auto [low, high] = std::minmax_element(t.totals.begin(), t.totals.end());
+  const double range = *high == *low ? 1 : static_cast<double>(*high - *low);
+  const double step = t.totals.size() > 1 ? (kWidth - 2 * kEdge) / static_cast<double>(t.totals.size() - 1) : 0;
+  std::string points;
+  for (std::size_t i = 0; i < t.totals.size(); ++i) {
+    const double y = *high == *low ? kHeight / 2
+                                   : kHeight - kEdge - static_cast<double>(t.totals[i] - *low) / range * (kHeight - 2 * kEdge);
+    if (i > 0) points += ' ';
+    points += number(kEdge + step * static_cast<double>(i));
+    points += ',';
+    points += number(y);
+  }
+  return "<svg class=\"trend\" viewBox=\"0 0 " + number(kWidth) + " " + number(kHeight) + "\" role=\"img\" aria-label=\"" +
+         htmlText(t.category + " year by year") + "\"><polyline points=\"" + points + "\"/></svg>";
+}
+
+// Yearly figures a trend's row shows beside its line, the latest.
+constexpr std::size_t kTrendYears = 6;
+
+std::string trendsHtml(const std::vector<YearLine>& lines) {
+  if (lines.empty()) return "";
+  const std::size_t first = lines.size() - std::min(kTrendYears, lines.size());
+  std::string html = "<section>\n<h2>EACH CATEGORY YEAR BY YEAR</h2>\n<table>\n<tr><th>CATEGORY</th>";
+  for (std::size_t i = first; i < lines.size(); ++i) html += "<th>" + htmlText(yearText(lines[i].year)) + "</th>";
+  html += "<th>TREND</th></tr>\n";
+  for (const Trend& t : trendsOf(lines)) {
+    html += "<tr><td>" + htmlText(t.ledger + " " + t.category) + "</td>";
+    for (std::size_t i = first; i < lines.size(); ++i) html += "<td>" + moneyText(t.totals[i], true) + "</td>";
+    html += "<td>" + trendSvg(t) + "</td></tr>\n";
+  }
+  html += "</table>\n";
+  if (first > 0)
+    html += "<p class=\"note\">" + htmlText("The trend covers all " + counted(lines.size(), "year") + "; the figures the last " +
+                                             counted(kTrendYears, "year")) + "</p>\n";
   return html + "</section>\n";
 }
 
@@ -158,6 +227,10 @@ std::string yearReportHtml(const YearReport& report) {
   }
   std::string body = svgChart("Income against expenses in each month of " + year, months);
   for (const ReportTable& t : reportTables(report)) body += tableHtml(t);
+  std::string sections;
+  for (const SectionTable& t : targetTables(report)) sections += sectionHtml(t);
+  for (const SectionTable& t : comparisonTables(report)) sections += sectionHtml(t);
+  if (!sections.empty()) body += "<div class=\"sections\">\n" + sections + "</div>\n";
   return page("The books of " + year, body);
 }
 
@@ -173,7 +246,8 @@ std::string yearLinesHtml(const std::vector<YearLine>& lines) {
              moneyText(l.income - l.expenses, true) + "</td></tr>\n";
   }
   table += "</table>\n</section>\n";
-  return page("The books year by year", svgChart("Income against expenses in each year", years) + table);
+  return page("The books year by year",
+              svgChart("Income against expenses in each year", years) + table + trendsHtml(lines));
 }
 
 }  // namespace hb::commands

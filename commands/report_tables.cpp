@@ -11,6 +11,18 @@ std::vector<std::string> columnNames() {
   return names;
 }
 
+// The average column after the year's, where the year has a figure.
+void addAverages(ReportTable& table, int months) {
+  table.columns.emplace_back("AVERAGE");
+  table.marked.push_back(false);
+  table.records.push_back(0);
+  table.averagedOver = months;
+  for (auto& row : table.rows) {
+    const auto& year = row.cells[kYearColumn];
+    row.cells.push_back(year && months > 0 ? std::optional(monthAverage(*year, months)) : std::nullopt);
+  }
+}
+
 // A row's cells: each month's figure where the month is recorded, and the
 // year's where any month is.
 template <class Recorded, class Figure, class YearFigure>
@@ -26,7 +38,7 @@ std::vector<std::optional<Cents>> cellsOf(Recorded recorded, Figure figure, Year
 }
 
 ReportTable ledgerTable(const LedgerYear& year, std::string title, std::string name) {
-  ReportTable table{std::move(title), std::move(name), columnNames(), {}, {}, {}};
+  ReportTable table{std::move(title), std::move(name), columnNames(), {}, {}, {}, {}};
   int all = 0;
   for (int m = 0; m < kMonths; ++m) {
     table.marked.push_back(year.recordedTwice(m));
@@ -44,11 +56,12 @@ ReportTable ledgerTable(const LedgerYear& year, std::string title, std::string n
   }
   table.rows.push_back(
       {"Total", cellsOf(recorded, [&](int m) { return year.monthTotal(m); }, [&] { return year.yearTotal(); }), true});
+  addAverages(table, year.monthsRecorded());
   return table;
 }
 
 ReportTable yearTable(const YearReport& r) {
-  ReportTable table{"THE YEAR " + yearText(r.year), "year", columnNames(), std::vector<bool>(kColumns, false), {}, {}};
+  ReportTable table{"THE YEAR " + yearText(r.year), "year", columnNames(), std::vector<bool>(kMonths + 1, false), {}, {}, {}};
   auto row = [](const LedgerYear& year, const char* label) {
     return ReportTable::Row{label,
                             cellsOf([&](int m) { return year.recorded(m); }, [&](int m) { return year.monthTotal(m); },
@@ -66,6 +79,11 @@ ReportTable yearTable(const YearReport& r) {
 }
 
 }  // namespace
+
+std::string averageNote(int months) {
+  if (months == kMonths) return "AVERAGE: a month's, over all 12 months";
+  return "AVERAGE: a month's, over " + counted(static_cast<std::uint64_t>(months), "month") + " with a record";
+}
 
 std::vector<ReportTable> reportTables(const YearReport& report) {
   const std::string year = yearText(report.year);

@@ -24,10 +24,17 @@ struct ReportTable {
   std::vector<bool> marked;    // a month recorded more than once, added up
   std::vector<int> records;    // of each column's months, in a ledger's table
   std::vector<Row> rows;
+  // A ledger's table has a column more, each row's average per month over
+  // the months with a record, which are these many.
+  std::optional<int> averagedOver;
 };
 
-// JAN to DEC, then the year.
-inline constexpr int kColumns = kMonths + 1;
+// JAN to DEC, then the year; a ledger's table then has the average.
+inline constexpr std::size_t kYearColumn = kMonths;
+inline constexpr std::size_t kAverageColumn = kMonths + 1;
+
+// "AVERAGE: a month's over 6 months with a record", under a ledger's table.
+std::string averageNote(int months);
 
 std::vector<ReportTable> reportTables(const YearReport& report);
 

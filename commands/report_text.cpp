@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commands/report_formats.h"
+#include "commands/report_sections.h"
 #include "commands/report_tables.h"
 #include "commands/wording.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 constexpr std::size_t kLineWidth = 80;
 constexpr std::size_t kBarWidth = 48;
-// Months a part of a table holds, from the fewest parts; the year goes with
-// the last part.
+// Months a part of a table holds, from the fewest parts; the year and the
+// average go with the last part.
 constexpr int kMonthsPerPart[] = {6, 4, 3, 2, 1};
 
 constexpr const char* kBold = "\x1b[1m";
@@ -59,11 +60,12 @@ struct Widths {
 Widths widthsOf(const ReportTable& t) {
   Widths w;
   w.label = t.title.size();
-  w.columns.assign(kColumns, 0);
-  for (std::size_t c = 0; c < kColumns; ++c) w.columns[c] = headerText(t, c).size();
+  w.columns.assign(t.columns.size(), 0);
+  for (std::size_t c = 0; c < t.columns.size(); ++c) w.columns[c] = headerText(t, c).size();
   for (const auto& row : t.rows) {
     w.label = std::max(w.label, row.label.size());
-    for (std::size_t c = 0; c < kColumns; ++c) w.columns[c] = std::max(w.columns[c], cellText(row.cells[c]).size());
+    for (std::size_t c = 0; c < t.columns.size(); ++c)
+      w.columns[c] = std::max(w.columns[c], cellText(row.cells[c]).size());
   }
   return w;
 }
@@ -77,7 +79,8 @@ std::vector<std::vector<std::size_t>> partsOf(const Widths& w) {
     for (int first = 0; first < kMonths; first += perPart) {
       std::vector<std::size_t> part;
       for (int m = first; m < first + perPart; ++m) part.push_back(static_cast<std::size_t>(m));
-      if (first + perPart == kMonths) part.push_back(kMonths);
+      if (first + perPart == kMonths)
+        for (std::size_t c = kYearColumn; c < w.columns.size(); ++c) part.push_back(c);
       std::size_t width = w.label;
       for (std::size_t c : part) width += 1 + w.columns[c];
       fits = fits && width <= kLineWidth;
@@ -101,10 +104,10 @@ void writeTable(Writer& out, const ReportTable& t) {
     }
     out.line("");
   }
-  if (std::find(t.marked.begin(), t.marked.end(), true) != t.marked.end()) {
-    out.line(kMarkNote);
-    out.line("");
-  }
+  const bool marked = std::find(t.marked.begin(), t.marked.end(), true) != t.marked.end();
+  if (marked) out.line(kMarkNote);
+  if (t.averagedOver) out.line(averageNote(*t.averagedOver));
+  if (marked || t.averagedOver) out.line("");
 }
 
 // A bar of eighths of a character in block characters, or of whole ones in
@@ -166,6 +169,68 @@ void writeChart(Writer& out, const YearReport& r) {
   }
 }
 
+// A section's table in one part: its label, then each column as wide as
+// its widest cell, a row over its target marked.
+void writeSection(Writer& out, const SectionTable& t) {
+  std::size_t label = t.title.size();
+  std::vector<std::size_t> widths;
+  for (const std::string& c : t.columns) widths.push_back(c.size());
+  for (const auto& row : t.rows) {
+    label = std::max(label, row.label.size());
+    for (std::size_t c = 0; c < row.cells.size(); ++c) widths[c] = std::max(widths[c], row.cells[c].text().size());
+  }
+  auto join = [&](const std::string& first, const std::vector<std::string>& cells) {
+    std::string line = padRight(first, label);
+    for (std::size_t c = 0; c < cells.size(); ++c) line += "  " + padLeft(cells[c], widths[c]);
+    return line;
+  };
+  if (t.columns.empty()) out.heading(t.title);
+  else out.heading(join(t.title, t.columns));
+  for (const auto& row : t.rows) {
+    std::vector<std::string> cells;
+    for (const SectionCell& c : row.cells) cells.push_back(c.text());
+    out.line(join(row.label, cells), row.over ? kExpenseColour : row.total ? kBold : nullptr);
+  }
+  for (const std::string& note : t.notes) out.line(note);
+  out.line("");
+}
+
+// Columns of yearly figures a trend line has room for beside its line.
+constexpr std::size_t kTrendYears = 4;
+// Steps of a trend's line: the years it draws.
+constexpr std::size_t kTrendSteps = 24;
+
+void writeTrends(Writer& out, const std::vector<YearLine>& lines) {
+  if (lines.empty()) return;
+  const std::size_t shown = std::min(kTrendYears, lines.size()), drawn = std::min(kTrendSteps, lines.size());
+  std::vector<std::string> header = {"CATEGORY"};
+  for (std::size_t i = lines.size() - shown; i < lines.size(); ++i) header.push_back(yearText(lines[i].year));
+  header.emplace_back("TREND");
+  std::vector<std::vector<std::string>> rows;
+  for (const Trend& t : trendsOf(lines)) {
+    std::vector<std::string> row = {t.ledger + " " + t.category};
+    for (std::size_t i = lines.size() - shown; i < lines.size(); ++i) row.push_back(moneyText(t.totals[i], true));
+    row.push_back(sparkline({t.totals.end() - static_cast<std::ptrdiff_t>(drawn), t.totals.end()}, out.style().unicode));
+    rows.push_back(std::move(row));
+  }
+  std::vector<std::size_t> widths(header.size(), 0);
+  for (std::size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c + 1 < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  auto join = [&](const std::vector<std::string>& cells) {
+    std::string line = padRight(cells[0], widths[0]);
+    for (std::size_t c = 1; c + 1 < cells.size(); ++c) line += "  " + padLeft(cells[c], widths[c]);
+    return line + "  " + cells.back();
+  };
+  out.line("");
+  out.heading("EACH CATEGORY YEAR BY YEAR");
+  out.line("");
+  out.heading(join(header));
+  for (const auto& row : rows) out.line(join(row));
+  if (drawn > shown || drawn < lines.size())
+    out.line("TREND: the last " + counted(drawn, "year") + "; the figures of the last " + counted(shown, "year"));
+}
+
 }  // namespace
 
 // A year with nothing recorded has no tables: the note on standard error
@@ -176,6 +241,8 @@ std::string yearReportText(const YearReport& report, TextStyle style) {
   out.heading("THE BOOKS OF " + yearText(report.year));
   out.line("");
   for (const ReportTable& t : reportTables(report)) writeTable(out, t);
+  for (const SectionTable& t : targetTables(report)) writeSection(out, t);
+  for (const SectionTable& t : comparisonTables(report)) writeSection(out, t);
   writeChart(out, report);
   return out.take();
 }
@@ -200,6 +267,7 @@ std::string yearLinesText(const std::vector<YearLine>& lines, TextStyle style) {
   out.line("");
   out.heading(join(header));
   for (const auto& row : rows) out.line(join(row));
+  writeTrends(out, lines);
   return out.take();
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -10,6 +12,10 @@
 
 namespace hb::commands {
 namespace {
+
+// A whole year of up to seven digits, as years mostly are: the plain number
+// form shows its digits alone, which to_chars gives at a fraction of the cost.
+bool wholeDigits(double year) { return std::fabs(year) < 1e7 && year == std::trunc(year) && year != 0; }
 
 const std::vector<MonthName>& monthNames() {
   static const std::vector<MonthName> names = [] {
@@ -20,12 +26,32 @@ const std::vector<MonthName>& monthNames() {
   return names;
 }
 
+// A month field's 9 bytes as two numbers, so that telling a month word
+// takes a few compares and no call: every record of a ledger is told.
+struct PackedMonth {
+  std::uint64_t first8;
+  char last;
+
+  explicit PackedMonth(std::string_view nine) : last(nine[8]) { std::memcpy(&first8, nine.data(), 8); }
+  bool operator==(const PackedMonth&) const = default;
+};
+
+const std::vector<PackedMonth>& packedMonthNames() {
+  static const std::vector<PackedMonth> names = [] {
+    std::vector<PackedMonth> out;
+    for (const MonthName& name : monthNames()) out.emplace_back(name.text());
+    return out;
+  }();
+  return names;
+}
+
 }  // namespace
 
 std::optional<int> monthIndex(const MonthName& month) {
-  const auto& names = monthNames();
+  const PackedMonth packed(month.text());
+  const auto& names = packedMonthNames();
   for (int m = 0; m < kMonths; ++m)
-    if (names[static_cast<std::size_t>(m)] == month) return m;
+    if (names[static_cast<std::size_t>(m)] == packed) return m;
   return std::nullopt;
 }
 
@@ -38,6 +64,11 @@ std::string_view monthAbbreviation(int index) { return monthNames()[static_cast<
 // A year the program stored is a single widened, shown as the screens show
 // it; any other value in its shortest digits.
 std::string yearText(double year) {
+  if (wholeDigits(year)) {
+    std::string text;
+    appendYear(text, year);
+    return text;
+  }
   const bool inRange = std::isinf(year) || std::fabs(year) <= std::numeric_limits<float>::max();
   const bool single = inRange && static_cast<double>(static_cast<float>(year)) == year;
   if (!single) {
@@ -53,7 +84,7 @@ std::string yearText(double year) {
 // A whole year below ten million, as the years people keep are, takes the
 // short way to the digits the plain number form gives it.
 void appendYear(std::string& out, double year) {
-  if (std::fabs(year) < 1e7 && year == std::trunc(year) && year != 0) {
+  if (wholeDigits(year)) {
     char digits[16];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<long>(year)).ptr);
   } else {
@@ -62,7 +93,16 @@ void appendYear(std::string& out, double year) {
 }
 
 std::string recordName(std::string_view fileName, std::uint64_t record) {
-  return std::string(fileName) + " record " + std::to_string(record);
+  std::string name;
+  appendRecordName(name, fileName, record);
+  return name;
+}
+
+void appendRecordName(std::string& out, std::string_view fileName, std::uint64_t record) {
+  char digits[24];
+  out += fileName;
+  out += " record ";
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, record).ptr);
 }
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {

@@ -38,6 +38,7 @@ void appendYear(std::string& out, double year);
 // "INCOME.REC record 7". A place in the file, which may lie past the
 // records the program reads.
 std::string recordName(std::string_view fileName, std::uint64_t record);
+void appendRecordName(std::string& out, std::string_view fileName, std::uint64_t record);
 
 // "1 record", "2 records"; many for a plural that is not one's with an s.
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many = {});

@@ -37,7 +37,8 @@ bool isFileAt(const FileDescriptor& fd, const char* path) {
 
 // Read with pread from the start, whatever the descriptor's offset; the
 // buffer grows as the file gives bytes, so that a limit far above the
-// file's length costs nothing.
+// file's length costs nothing. Room is made at once for the length and the
+// step that finds the end, so that the bytes are never moved.
 FileRead readRegularFile(int fd, std::uint64_t limit) {
   FileRead read;
   struct stat st{};
@@ -49,6 +50,7 @@ FileRead readRegularFile(int fd, std::uint64_t limit) {
   read.length = static_cast<std::uint64_t>(st.st_size);
   if (!read.regular) return read;
   constexpr std::uint64_t kStep = 64 * 1024;
+  read.bytes.reserve(static_cast<std::size_t>(std::min(limit, std::max(read.length, kStep) + kStep)));
   std::size_t done = 0;
   while (done < limit) {
     const std::uint64_t rest = read.length > done ? read.length - done : 0;

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,31 @@ FileDescriptor openFile(const char* path, int flags, mode_t mode = 0);
 // rename, so that a caller that follows renames never goes round for ever.
 bool isFileAt(const FileDescriptor& fd, const char* path);
 
+// Makes what a vector grows by without zeroing it first, for bytes that a
+// read is about to write over: zeroing the books before reading them
+// costs as much again as the read.
+template <class T>
+struct UnzeroedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnzeroedAllocator<U>;
+  };
+  UnzeroedAllocator() = default;
+  template <class U>
+  UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
+// A file's bytes as a read gives them.
+using ReadBytes = std::vector<std::uint8_t, UnzeroedAllocator<std::uint8_t>>;
+
 // What reading a file whole gave: its length when the read began, and its
 // bytes from the start up to the limit asked for, or the reason it could
 // not be read.
@@ -52,7 +79,7 @@ struct FileRead {
   int error = 0;         // 0, or the reason the read failed
   bool regular = false;  // a regular file: nothing else is read
   std::uint64_t length = 0;
-  std::vector<std::uint8_t> bytes;
+  ReadBytes bytes;
 };
 
 // The bytes of the file open as fd, from its start to its end or to limit

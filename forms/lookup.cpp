@@ -137,6 +137,7 @@ class Lookup : public Correction {
         flash(console_, {kLowestRecord, kMessageLine.at, colour::kFlash, form_.lowestBlanks});
         run.restart();
       }
+      current_ = file_->skipOtherYears(current_, paging_ == Paging::Left ? -1 : 1, lookedUpYear_);
       file_->read(current_);
       const double year = file_->year();
       if (year == 0 && !found_) {

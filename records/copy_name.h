@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "records/ledger_file.h"
 
@@ -12,6 +13,8 @@ namespace hb {
 // INCOME.REC copied at 14:05:09 on 22 December 2026 is
 // INCOME-20261222-140509.REC.
 std::string datedCopyName(const RecordLayout& layout, const std::tm& at);
+// The same for any file of the books: TARGETS-20261222-140509.CSV.
+std::string datedCopyName(std::string_view fileName, const std::tm& at);
 
 // The history's copy of INCOME.REC on 22 December 2026 is
 // INCOME-20261222.REC.

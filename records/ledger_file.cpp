@@ -74,6 +74,32 @@ void LedgerFile::endRun() {
   dropChunk();
 }
 
+// A paging key passes thousands of records: the years are read straight
+// from the chunk, one record length apart.
+RecordNumber LedgerFile::skipOtherYears(RecordNumber n, int step, double year) {
+  if (n < 1 || n > kMaxRecords) return n;
+  const RecordNumber last = step > 0 ? kMaxRecords : 1;
+  for (;;) {
+    read(n);
+    if (!inRun_ || record_.data() == buffer_.bytes().data()) {
+      if (this->year() == year || this->year() == 0 || n == last) return n;
+      n = static_cast<RecordNumber>(n + step);
+      continue;
+    }
+    const RecordNumber chunkEnd = step > 0 ? static_cast<RecordNumber>(chunkFirst_ + chunkRecords_ - 1) : chunkFirst_;
+    const std::ptrdiff_t stride = step * static_cast<std::ptrdiff_t>(layout_.length);
+    const std::uint8_t* at = record_.data() + layout_.year.offset;
+    for (;;) {
+      const double found = fromEightBytes(std::span<const std::uint8_t, 8>(at, 8));
+      if (found == year || found == 0 || n == last) return n;
+      if (n == chunkEnd) break;
+      n = static_cast<RecordNumber>(n + step);
+      at += stride;
+    }
+    n = static_cast<RecordNumber>(n + step);
+  }
+}
+
 // Under the lock, as the file stands before the write. A copy that cannot
 // be made never costs the save it comes before: the month typed matters
 // more than a day's copy.

@@ -82,6 +82,12 @@ class LedgerFile {
     else
       readFromFile(n);
   }
+  // From record n on, a step at a time (1 up the ledger, -1 down), the
+  // first record whose year reads year or 0, or the last inside records 1
+  // to 10000 when none does: the records passed are looked at only for
+  // their year, in the run's chunk where there is one. n itself when it is
+  // outside them.
+  RecordNumber skipOtherYears(RecordNumber n, int step, double year);
   // The record read or set last as record n, under the file's lock. Each
   // write here (write, rewrite, add) first keeps the file as it was in the
   // history when it is the day's first (ledger_history.h).

@@ -42,14 +42,14 @@ void LedgerReplacement::openLocked() {
   if (!std::filesystem::exists(std::filesystem::symlink_status(path_, error))) return;
   file_.emplace(path_, layout_.length, &wait_, calls_);
   file_->lock();
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file_->size()));
+  ReadBytes bytes(static_cast<std::size_t>(file_->size()));
   file_->readRecords(1, bytes);
   contents_ = FileContents{bytes.size(), std::move(bytes), std::nullopt};
 }
 
 LedgerSnapshot LedgerReplacement::ledger() const {
   if (!contents_) return LedgerSnapshot(layout_, std::nullopt);
-  const std::vector<std::uint8_t>& whole = contents_->bytes;
+  const ReadBytes& whole = contents_->bytes;
   const auto held = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(whole.size(), ledgerBytes(layout_)));
   return LedgerSnapshot(layout_, FileContents{contents_->length, {whole.begin(), whole.begin() + held}, std::nullopt});
 }

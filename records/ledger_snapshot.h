@@ -71,7 +71,7 @@ class LedgerSnapshot {
   std::uint64_t length_ = 0;
   RecordNumber records_ = 0;
   std::optional<UnfinishedWrite> unfinished_;
-  std::vector<std::uint8_t> bytes_;
+  ReadBytes bytes_;
 };
 
 }  // namespace hb

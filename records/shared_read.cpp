@@ -47,7 +47,7 @@ void settleAsTheJournalSays(const std::filesystem::path& path, int fd, std::size
   contents.unfinished = UnfinishedWrite{entry->record(), !whole, false, unwritable};
   if (whole) return;
   const auto at = static_cast<std::size_t>(entry->at);
-  std::vector<std::uint8_t>& bytes = contents.bytes;
+  ReadBytes& bytes = contents.bytes;
   const std::size_t putBack = std::min(entry->former.size(), bytes.size() > at ? bytes.size() - at : 0);
   std::copy_n(entry->former.begin(), putBack, bytes.begin() + static_cast<std::ptrdiff_t>(at));
   contents.length = std::min(contents.length, entry->formerSize);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "console/posix.h"
+
 namespace hb {
 
 // The write of a save that was cut off, as its journal tells it.
@@ -33,7 +35,7 @@ struct UnfinishedWrite {
 
 struct FileContents {
   std::uint64_t length = 0;         // the whole file's length
-  std::vector<std::uint8_t> bytes;  // its bytes from the start, up to the limit asked for
+  ReadBytes bytes;                  // its bytes from the start, up to the limit asked for
   std::optional<UnfinishedWrite> unfinished;
 };
 

@@ -40,7 +40,7 @@ bool readImageFile(const std::filesystem::path& path, const std::string& name, s
     if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) failWithErrno(name, "cannot load screen image", EISDIR);
     throw ServiceFailure(name + ": cannot load screen image: not a regular file");
   }
-  out = std::move(read.bytes);
+  out.assign(read.bytes.begin(), read.bytes.end());
   return true;
 }
 

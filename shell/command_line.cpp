@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,11 +94,13 @@ class HelpCommand {
 // Every command but check, which names each, says in one line that a sync
 // engine left conflict copies of a ledger beside the books.
 int runCommand(commands::Command& command, std::string_view name, const std::filesystem::path& books) {
-  commands::Output output(stdout, stderr);
+  commands::Output output(STDOUT_FILENO, stderr);
   try {
     if (name != "check")
       if (const std::string note = commands::conflictCopiesNote(books); !note.empty()) output.note(note);
-    return command.run(books, output);
+    const int status = command.run(books, output);
+    output.finish();
+    return status;
   } catch (const std::exception& failure) {
     output.note(failure.what());
     return kServiceFailed;

@@ -18,15 +18,16 @@ mkdir "$work/here" "$work/here/old-books"
 touch "$work/here/june.csv"
 
 # line typed (the cursor at its end) | what is offered, sorted
-cases='homebooks |backup check diff export help history import merge report restore
+cases='homebooks |backup check diff export help history import merge report restore targets
 homebooks --|--books --help --sound --version
 homebooks --sound |audio auto bell off
 homebooks --sound=b|bell
 homebooks --books |old-books
 homebooks --books old-books rep|report
 homebooks rep|report
-homebooks report --|--books --format --help
-homebooks report --format |csv html text
+homebooks report --|--books --compare --format --help
+homebooks report --format |csv html json text
+homebooks report 2026 --compare --format |csv html json text
 homebooks report --format csv --b|--books
 homebooks report 2026 |
 homebooks export |expense income
@@ -46,10 +47,15 @@ homebooks diff --format |csv json text
 homebooks merge --prefer |mine theirs
 homebooks merge |june.csv old-books
 homebooks restore --|--books --help
-homebooks help |backup check diff export help history import merge report restore
+homebooks help |backup check diff export help history import merge report restore targets
 homebooks help i|import
 homebooks help import |
-homebooks help --|--help'
+homebooks help --|--help
+homebooks targets |set unset
+homebooks targets s|set
+homebooks targets set |expense income
+homebooks targets unset expense |
+homebooks targets --|--books --help'
 
 cd "$work/here"
 XDG_DATA_DIRS="$work/usr/share" bash --norc --noprofile -s "$bash_completion" "$program" "$cases" <<'SCRIPT'

@@ -180,6 +180,23 @@ TEST(Check, FindsWhatTheLengthOfAFileAndItsYearsTell) {
   }
 }
 
+TEST(Export, SaysWhatItLeavesOutPastRecord10000) {
+  // Record 1 and the last of 10002 in use, free slots between.
+  std::vector<StoredMonth> months(kMaxRecords + 2, StoredMonth{0, "", {}, 0});
+  months.front() = {2026, "MAY", {1, 2, 3}, 6};
+  months.back() = {2026, "JUNE", {1, 2, 3}, 6};
+  TempDir dir;
+  writeBytes(dir.path() / "INCOME.REC", recordFileBytes(kIncomeLayout, months));
+  for (const char* format : {"csv", "json", "journal"}) {
+    SCOPED_TRACE(format);
+    const ProgramRun r = runHomebooks({"export", "income", "--format", format}, {.directory = dir.path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("MAY"), std::string::npos);
+    EXPECT_EQ(r.out.find("JUNE"), std::string::npos);
+    EXPECT_EQ(r.err, "homebooks: INCOME.REC: 2 records past record 10000 not exported: the program never reads them\n");
+  }
+}
+
 TEST_F(Books, NoCommandChangesARecordFileOrSendsAControlByteFromOne) {
   const auto income = readBytes(file("INCOME.REC"));
   const auto expense = readBytes(file("EXPENSE.REC"));
@@ -323,8 +340,9 @@ TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesInEightyColumns) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   const ProgramRun report = runHomebooks({"report", "--help"});
   EXPECT_EQ(report.status, 0);
-  EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv or html\n"), std::string::npos);
-  for (const char* command : {"", "report", "export", "check", "backup", "import", "diff", "merge", "history", "restore"}) {
+  EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv, html or json\n"), std::string::npos);
+  for (const char* command :
+       {"", "report", "export", "check", "backup", "import", "diff", "merge", "history", "restore", "targets"}) {
     const ProgramRun r = runHomebooks(*command ? std::vector<std::string>{command, "--help"} : std::vector<std::string>{"--help"});
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

@@ -35,13 +35,14 @@ Other income   150.00   400.00     0.00
 Interest         0.00    12.50     0.00
 Total        3,350.00 3,612.50 3,200.00
 
-INCOME 2026  JUL AUG SEP OCT NOV DEC      YEAR
-Salary/wages                          9,600.00
-Other income                            550.00
-Interest                                 12.50
-Total                                10,162.50
+INCOME 2026  JUL AUG SEP OCT NOV DEC      YEAR  AVERAGE
+Salary/wages                          9,600.00 3,200.00
+Other income                            550.00   183.33
+Interest                                 12.50     4.17
+Total                                10,162.50 3,387.50
 
 * recorded more than once: the month's records are added up
+AVERAGE: a month's, over 3 months with a record
 
 EXPENSES 2026        JAN FEB MAR APR MAY JUN
 Rent/mortgage     900.00
@@ -63,25 +64,27 @@ Gifts/donations     0.00
 Other expenses      0.00
 Total           1,523.09
 
-EXPENSES 2026   JUL AUG SEP OCT NOV DEC     YEAR
-Rent/mortgage                             900.00
-Electricity                                85.50
-Gas/heating                               120.00
-Water/sewage                               30.00
-Phone/internet                             40.00
-Insurance                                  25.00
-Groceries                                 310.25
-Household goods                            12.34
-Car and fuel                                0.00
-Bus/train/taxi                              0.00
-Clothing                                    0.00
-Health/medical                              0.00
-Children/school                             0.00
-Leisure/hobbies                             0.00
-Eating out                                  0.00
-Gifts/donations                             0.00
-Other expenses                              0.00
-Total                                   1,523.09
+EXPENSES 2026   JUL AUG SEP OCT NOV DEC     YEAR  AVERAGE
+Rent/mortgage                             900.00   900.00
+Electricity                                85.50    85.50
+Gas/heating                               120.00   120.00
+Water/sewage                               30.00    30.00
+Phone/internet                             40.00    40.00
+Insurance                                  25.00    25.00
+Groceries                                 310.25   310.25
+Household goods                            12.34    12.34
+Car and fuel                                0.00     0.00
+Bus/train/taxi                              0.00     0.00
+Clothing                                    0.00     0.00
+Health/medical                              0.00     0.00
+Children/school                             0.00     0.00
+Leisure/hobbies                             0.00     0.00
+Eating out                                  0.00     0.00
+Gifts/donations                             0.00     0.00
+Other expenses                              0.00     0.00
+Total                                   1,523.09 1,523.09
+
+AVERAGE: a month's, over 1 month with a record
 
 THE YEAR 2026             JAN      FEB      MAR APR MAY JUN
 Income               3,350.00 3,612.50 3,200.00
@@ -116,7 +119,8 @@ TEST_F(Books, ReportWithoutAYearHasALineForEachYear) {
   const ProgramRun r = run({"report"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, kEveryYearNotes);
-  EXPECT_EQ(r.out, R"(THE BOOKS YEAR BY YEAR
+  // Each category's trend follows (report_insight_test.cpp).
+  EXPECT_EQ(r.out.substr(0, r.out.find("\nEACH CATEGORY")), R"(THE BOOKS YEAR BY YEAR
 
 YEAR  MONTHS     INCOME  EXPENSES  INCOME LESS EXPENSES
 26         1   3,100.00      0.00              3,100.00
@@ -157,45 +161,48 @@ TEST_F(Books, ReportAsCsvReadsBackIntoTheTables) {
   const ProgramRun r = run({"report", "2026", "--format", "csv"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "table,row,JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC,YEAR\r\n"
-            "income,Salary/wages,3200.00,3200.00,3200.00,,,,,,,,,,9600.00\r\n"
-            "income,Other income,150.00,400.00,0.00,,,,,,,,,,550.00\r\n"
-            "income,Interest,0.00,12.50,0.00,,,,,,,,,,12.50\r\n"
-            "income,Total,3350.00,3612.50,3200.00,,,,,,,,,,10162.50\r\n"
-            "income,records,1,2,1,0,0,0,0,0,0,0,0,0,4\r\n"
-            "expense,Rent/mortgage,900.00,,,,,,,,,,,,900.00\r\n"
-            "expense,Electricity,85.50,,,,,,,,,,,,85.50\r\n"
-            "expense,Gas/heating,120.00,,,,,,,,,,,,120.00\r\n"
-            "expense,Water/sewage,30.00,,,,,,,,,,,,30.00\r\n"
-            "expense,Phone/internet,40.00,,,,,,,,,,,,40.00\r\n"
-            "expense,Insurance,25.00,,,,,,,,,,,,25.00\r\n"
-            "expense,Groceries,310.25,,,,,,,,,,,,310.25\r\n"
-            "expense,Household goods,12.34,,,,,,,,,,,,12.34\r\n"
-            "expense,Car and fuel,0.00,,,,,,,,,,,,0.00\r\n"
-            "expense,Bus/train/taxi,0.00,,,,,,,,,,,,0.00\r\n"
-            "expense,Clothing,0.00,,,,,,,,,,,,0.00\r\n"
-            "expense,Health/medical,0.00,,,,,,,,,,,,0.00\r\n"
-            "expense,Children/school,0.00,,,,,,,,,,,,0.00\r\n"
-            "expense,Leisure/hobbies,0.00,,,,,,,,,,,,0.00\r\n"
-            "expense,Eating out,0.00,,,,,,,,,,,,0.00\r\n"
-            "expense,Gifts/donations,0.00,,,,,,,,,,,,0.00\r\n"
-            "expense,Other expenses,0.00,,,,,,,,,,,,0.00\r\n"
-            "expense,Total,1523.09,,,,,,,,,,,,1523.09\r\n"
-            "expense,records,1,0,0,0,0,0,0,0,0,0,0,0,1\r\n"
-            "year,Income,3350.00,3612.50,3200.00,,,,,,,,,,10162.50\r\n"
-            "year,Expenses,1523.09,,,,,,,,,,,,1523.09\r\n"
-            "year,Income less expenses,1826.91,3612.50,3200.00,,,,,,,,,,8639.41\r\n");
+            "table,row,JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC,YEAR,AVERAGE,MONTHS\r\n"
+            "income,Salary/wages,3200.00,3200.00,3200.00,,,,,,,,,,9600.00,3200.00,3\r\n"
+            "income,Other income,150.00,400.00,0.00,,,,,,,,,,550.00,183.33,3\r\n"
+            "income,Interest,0.00,12.50,0.00,,,,,,,,,,12.50,4.17,3\r\n"
+            "income,Total,3350.00,3612.50,3200.00,,,,,,,,,,10162.50,3387.50,3\r\n"
+            "income,records,1,2,1,0,0,0,0,0,0,0,0,0,4,,\r\n"
+            "expense,Rent/mortgage,900.00,,,,,,,,,,,,900.00,900.00,1\r\n"
+            "expense,Electricity,85.50,,,,,,,,,,,,85.50,85.50,1\r\n"
+            "expense,Gas/heating,120.00,,,,,,,,,,,,120.00,120.00,1\r\n"
+            "expense,Water/sewage,30.00,,,,,,,,,,,,30.00,30.00,1\r\n"
+            "expense,Phone/internet,40.00,,,,,,,,,,,,40.00,40.00,1\r\n"
+            "expense,Insurance,25.00,,,,,,,,,,,,25.00,25.00,1\r\n"
+            "expense,Groceries,310.25,,,,,,,,,,,,310.25,310.25,1\r\n"
+            "expense,Household goods,12.34,,,,,,,,,,,,12.34,12.34,1\r\n"
+            "expense,Car and fuel,0.00,,,,,,,,,,,,0.00,0.00,1\r\n"
+            "expense,Bus/train/taxi,0.00,,,,,,,,,,,,0.00,0.00,1\r\n"
+            "expense,Clothing,0.00,,,,,,,,,,,,0.00,0.00,1\r\n"
+            "expense,Health/medical,0.00,,,,,,,,,,,,0.00,0.00,1\r\n"
+            "expense,Children/school,0.00,,,,,,,,,,,,0.00,0.00,1\r\n"
+            "expense,Leisure/hobbies,0.00,,,,,,,,,,,,0.00,0.00,1\r\n"
+            "expense,Eating out,0.00,,,,,,,,,,,,0.00,0.00,1\r\n"
+            "expense,Gifts/donations,0.00,,,,,,,,,,,,0.00,0.00,1\r\n"
+            "expense,Other expenses,0.00,,,,,,,,,,,,0.00,0.00,1\r\n"
+            "expense,Total,1523.09,,,,,,,,,,,,1523.09,1523.09,1\r\n"
+            "expense,records,1,0,0,0,0,0,0,0,0,0,0,0,1,,\r\n"
+            "year,Income,3350.00,3612.50,3200.00,,,,,,,,,,10162.50,,\r\n"
+            "year,Expenses,1523.09,,,,,,,,,,,,1523.09,,\r\n"
+            "year,Income less expenses,1826.91,3612.50,3200.00,,,,,,,,,,8639.41,,\r\n");
   // Read back, each row is a category's months and its year, which the
-  // months add up to.
+  // months add up to, and in a ledger's table its average over its months.
   const auto rows = parseCsv(r.out);
   ASSERT_EQ(rows.size(), 1u + 5 + 19 + 3);
   for (const auto& row : rows) {
-    ASSERT_EQ(row.size(), 15u) << row[1];
+    ASSERT_EQ(row.size(), 17u) << row[1];
     if (row[0] == "table" || row[1] == "records") continue;
     long long months = 0;
     for (int m = 2; m < 14; ++m)
       if (!row[static_cast<std::size_t>(m)].empty()) months += std::llround(std::stod(row[static_cast<std::size_t>(m)]) * 100);
     EXPECT_EQ(months, std::llround(std::stod(row[14]) * 100)) << row[0] << " " << row[1];
+    if (row[0] != "year") {
+      EXPECT_NEAR(std::stod(row[15]) * std::stod(row[16]), std::stod(row[14]), 0.02) << row[0] << " " << row[1];
+    }
   }
 }
 
@@ -208,7 +215,7 @@ TEST_F(Books, ReportOfAYearWithNothingRecordedShowsNoTables) {
   };
   const Form forms[] = {
       {"text", ""},
-      {"csv", "table,row,JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC,YEAR\r\n"},
+      {"csv", "table,row,JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC,YEAR,AVERAGE,MONTHS\r\n"},
   };
   for (const Form& f : forms) {
     const ProgramRun r = run({"report", "2027", "--format", f.format});
@@ -228,10 +235,17 @@ TEST_F(Books, ReportWithoutAYearAsCsv) {
   const ProgramRun r = run({"report", "--format", "csv"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "year,months,income,expenses,income less expenses\r\n"
-            "26,1,3100.00,0.00,3100.00\r\n"
-            "2025,1,3105.25,1435.00,1670.25\r\n"
-            "2026,3,10162.50,1523.09,8639.41\r\n");
+            "year,months,income,expenses,income less expenses,income:Salary/wages,income:Other income,income:Interest,"
+            "expense:Rent/mortgage,expense:Electricity,expense:Gas/heating,expense:Water/sewage,expense:Phone/internet,"
+            "expense:Insurance,expense:Groceries,expense:Household goods,expense:Car and fuel,expense:Bus/train/taxi,"
+            "expense:Clothing,expense:Health/medical,expense:Children/school,expense:Leisure/hobbies,expense:Eating out,"
+            "expense:Gifts/donations,expense:Other expenses\r\n"
+            "26,1,3100.00,0.00,3100.00,3100.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,"
+            "0.00,0.00,0.00,0.00\r\n"
+            "2025,1,3105.25,1435.00,1670.25,3000.00,100.00,5.25,900.00,80.00,60.00,30.00,40.00,25.00,300.00,0.00,0.00,0.00,"
+            "0.00,0.00,0.00,0.00,0.00,0.00,0.00\r\n"
+            "2026,3,10162.50,1523.09,8639.41,9600.00,550.00,12.50,900.00,85.50,120.00,30.00,40.00,25.00,310.25,12.34,0.00,"
+            "0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00\r\n");
 }
 
 }  // namespace

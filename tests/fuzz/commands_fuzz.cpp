@@ -17,6 +17,7 @@
 #include "commands/money.h"
 #include "commands/report_formats.h"
 #include "console/service_failure.h"
+#include "tests/commands/output_text.h"
 #include "tests/support/csv.h"
 #include "tests/fuzz/fuzz_checks.h"
 
@@ -65,13 +66,18 @@ void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
     requireShowable(c::yearReportCsv(report));
     requireShowable(c::yearReportHtml(report));
   }
-  const std::string csv = c::exportCsv({&income, &expense});
+  const std::vector<const c::Ledger*> both = {&income, &expense};
+  const std::string csv = hb::test::outputText([&](c::Output& out) { c::exportCsv(both, out); });
   requireShowable(csv);
   const auto rows = hb::test::parseCsv(csv);
   for (const auto& row : rows) HB_REQUIRE(row.size() == rows.front().size());
-  requireShowable(c::exportJson({&income, &expense}));
-  requireShowable(c::exportJournal({&income, &expense}, 2027, notes));
-  requireShowable(c::findingsText({&income, &expense}, {c::checkLedger(income, 2027), c::checkLedger(expense, 2027)}));
+  requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJson(both, out); }));
+  requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJournal(both, 2027, out); }));
+  requireShowable(hb::test::outputText([&](c::Output& out) {
+    c::FindingLines findings(out);
+    for (const c::Ledger* ledger : both) c::checkLedger(*ledger, 2027, findings);
+    c::writeChecked(both, std::nullopt, findings.count(), out);
+  }));
   for (const std::string& note : notes) requireShowable(note);
 }
 

@@ -12,6 +12,7 @@
 #include "commands/export.h"
 #include "commands/import_csv.h"
 #include "commands/import_summary.h"
+#include "tests/commands/output_text.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 namespace {
@@ -38,7 +39,7 @@ Bytes ledgerBytes(const hb::LedgerKind& kind) {
 
 c::Ledger ledgerOf(const hb::LedgerKind& kind, Bytes bytes) {
   const std::uint64_t length = bytes.size();
-  return {kind, hb::LedgerSnapshot(kind.layout, hb::FileContents{length, std::move(bytes), std::nullopt})};
+  return {kind, hb::LedgerSnapshot(kind.layout, hb::FileContents{length, {bytes.begin(), bytes.end()}, std::nullopt})};
 }
 
 void requireShowable(std::string_view text) {
@@ -57,7 +58,8 @@ void checkTaken(const c::Ledger& ledger, const c::ImportedLedger& imported) {
   const Bytes bytes = recordFileOf(c::entriesOf(imported), layout);
   HB_REQUIRE(bytes.size() == imported.months.size() * layout.length);
   const c::Ledger made = ledgerOf(ledger.kind, bytes);
-  const c::ImportedLedger again = c::readImport(c::exportCsv({&made}), made);
+  const c::ImportedLedger again =
+      c::readImport(hb::test::outputText([&](c::Output& out) { c::exportCsv({&made}, out); }), made);
   HB_REQUIRE(again.bad.empty());
   HB_REQUIRE(recordFileOf(c::entriesOf(again), layout) == bytes);
 }
