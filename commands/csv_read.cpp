@@ -26,12 +26,10 @@ bool CsvReader::next(CsvRow& row) {
   if (atEnd()) return false;
   row.line = line_;
   row.fault.clear();
-  std::size_t count = 0;
+  row.fields.clear();
   for (;;) {
-    if (count == row.fields.size()) row.fields.emplace_back();
-    std::string& field = row.fields[count++];
-    if (atEnd() || text_[at_] != '"') plainField(row, field, count);
-    else quotedField(row, field, count);
+    const std::size_t number = row.fields.size() + 1;
+    row.fields.push_back(atEnd() || text_[at_] != '"' ? plainField(row, number) : quotedField(row, number));
     if (atEnd()) break;
     if (atLineEnd()) {
       passLineEnd();
@@ -39,12 +37,18 @@ bool CsvReader::next(CsvRow& row) {
     }
     ++at_;  // the comma
   }
-  row.fields.resize(count);
   return true;
 }
 
+std::string& CsvReader::roomFor(std::size_t number) {
+  while (room_.size() < number) room_.emplace_back();
+  std::string& room = room_[number - 1];
+  room.clear();
+  return room;
+}
+
 // A field ends at a comma or a line end; a quote inside it is a fault.
-void CsvReader::plainField(CsvRow& row, std::string& field, std::size_t number) {
+std::string_view CsvReader::plainField(CsvRow& row, std::size_t number) {
   static constexpr auto kStops = [] {
     std::array<bool, 256> stops{};
     for (unsigned char c : {',', '\r', '\n', '"'}) stops[c] = true;
@@ -59,41 +63,50 @@ void CsvReader::plainField(CsvRow& row, std::string& field, std::size_t number) 
     quote = true;
   }
   if (quote) noteFault(row, "a quote inside field " + std::to_string(number) + ", which does not begin with one");
-  field.assign(text_.data() + start, at_ - start);
+  return {text_.data() + start, at_ - start};
 }
 
-// From the opening quote to the closing one; what follows it up to the
-// next comma or line end is a fault, kept in the field.
-void CsvReader::quotedField(CsvRow& row, std::string& field, std::size_t number) {
-  field.clear();
+// From the opening quote to the closing one, line ends kept as they are;
+// what follows it up to the next comma or line end is a fault, kept in the
+// field. The field is the text between the quotes until a doubled quote
+// makes it differ, and is copied to its room from there.
+std::string_view CsvReader::quotedField(CsvRow& row, std::size_t number) {
   ++at_;
+  const std::size_t start = at_;
+  std::size_t from = start;  // the first byte not yet in the room
+  std::string* room = nullptr;
+  std::size_t end = 0;
   for (;;) {
     if (atEnd()) {
       noteFault(row, "field " + std::to_string(number) + " opens a quote that is never closed");
-      return;
+      end = at_;
+      break;
     }
     const char c = text_[at_];
     if (c == '"' && at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
-      field += '"';
+      if (!room) room = &roomFor(number);
+      room->append(text_.substr(from, at_ + 1 - from));
       at_ += 2;
+      from = at_;
     } else if (c == '"') {
-      ++at_;
+      end = at_++;
       break;
     } else if (atLineEnd()) {
-      const std::size_t from = at_;
       passLineEnd();
-      field += text_.substr(from, at_ - from);
     } else {
-      field += c;
       ++at_;
     }
   }
   if (!atEnd() && text_[at_] != ',' && !atLineEnd()) {
     noteFault(row, "text after the closing quote of field " + std::to_string(number));
-    std::string rest;
-    plainField(row, rest, number);
-    field += rest;
+    if (!room) room = &roomFor(number);
+    room->append(text_.substr(from, end - from));
+    room->append(plainField(row, number));
+    return *room;
   }
+  if (!room) return text_.substr(start, end - start);
+  room->append(text_.substr(from, end - from));
+  return *room;
 }
 
 }  // namespace hb::commands

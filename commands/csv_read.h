@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,14 +14,18 @@ namespace hb::commands {
 
 struct CsvRow {
   std::size_t line = 0;  // where the row starts, from 1
-  std::vector<std::string> fields;
+  // Views of the text read, or of the reader's room for a field whose bytes
+  // are not the text's as they stand (a doubled quote); each holds until
+  // the next row is read.
+  std::vector<std::string_view> fields;
   // A quote where RFC 4180 has none, or a quoted field never closed; the
   // row's fields are then not to be trusted.
   std::string fault;
 };
 
 // The rows one after another, each into the same CsvRow, whose fields keep
-// their room: a file of ten thousand rows costs the room of one.
+// their room: a file of ten thousand rows costs the room of one, and a
+// field is copied only when its quotes are undone.
 class CsvReader {
  public:
   explicit CsvReader(std::string_view text);
@@ -32,12 +37,16 @@ class CsvReader {
   bool atEnd() const { return at_ >= text_.size(); }
   bool atLineEnd() const { return text_[at_] == '\n' || text_[at_] == '\r'; }
   void passLineEnd();
-  void plainField(CsvRow& row, std::string& field, std::size_t number);
-  void quotedField(CsvRow& row, std::string& field, std::size_t number);
+  std::string_view plainField(CsvRow& row, std::size_t number);
+  std::string_view quotedField(CsvRow& row, std::size_t number);
+  std::string& roomFor(std::size_t number);
 
   std::string_view text_;
   std::size_t at_;
   std::size_t line_ = 1;
+  // The room of field n at n - 1; a deque, so that one added leaves the
+  // others, and the views of them, where they are.
+  std::deque<std::string> room_;
 };
 
 }  // namespace hb::commands

@@ -43,7 +43,7 @@ class Import : public Command {
     const LedgerKind& kind = *ledgerNamed(ledger_);
     const std::string csvName = printable(csv_);
     const std::string text = readImportFile(csv_);
-    LedgerReplacement replacement(books, kind.layout);
+    LedgerReplacement replacement(books, kind.layout, kImporting);
     const Ledger ledger{kind, replacement.ledger()};
     refuseTorn(ledger);
     ImportedLedger imported = readImport(text, ledger);

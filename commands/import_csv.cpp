@@ -52,7 +52,7 @@ bool isHeaderOf(const CsvRow& row, const LedgerKind& kind) {
   const std::vector<std::string> names = csvColumns(kind);
   return row.fields.size() == names.size() &&
          std::equal(names.begin(), names.end(), row.fields.begin(),
-                    [](const std::string& name, const std::string& field) {
+                    [](const std::string& name, std::string_view field) {
                       return upperCase(name) == upperCase(trimmed(field));
                     });
 }
@@ -72,7 +72,7 @@ std::string headerFault(const CsvRow& header, const LedgerKind& kind) {
 }
 
 bool allEmpty(const CsvRow& row) {
-  return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); });
+  return std::all_of(row.fields.begin(), row.fields.end(), [](std::string_view f) { return f.empty(); });
 }
 
 // A value the screens could have stored: a finite single, widened.
@@ -145,7 +145,11 @@ class RowReader {
     if (error == std::errc() && end == cell.data() + cell.size() && n >= 1 && n <= kMaxRecords &&
         std::isdigit(static_cast<unsigned char>(cell.front()))) {
       const auto record = static_cast<RecordNumber>(n);
-      if (record <= ledger_.snapshot.records() && !ledger_.snapshot.record(record).free()) stored_ = record;
+      if (record <= ledger_.snapshot.records())
+        if (const RecordView r = ledger_.snapshot.record(record); !r.free()) {
+          stored_ = record;
+          view_.emplace(r);
+        }
       return record;
     }
     faults_.push_back("record " + inQuotes(cell) + " is not a record number from 1 to 10000 (leave it empty for a new month)");
@@ -159,25 +163,22 @@ class RowReader {
     m.entry.amounts.reserve(ledger_.kind.categories.size());
     for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) m.entry.amounts.push_back(amount(k, m.inexact));
     m.entry.total = monthTotal(ledger_.kind.layout, m.entry.amounts);
-    if (!std::isfinite(m.entry.total)) faults_.push_back("its amounts add up to more than a total can hold");
-    const std::string& given = row_.fields.back();
+    const std::string_view given = row_.fields.back();
     if (auto total = keptTotal(given, m.entry.total)) m.entry.total = *total;
-    else if (!agreesWith(given, m.entry.total)) m.replacedTotal = given;
+    else if (!agreesWith(given, m.entry.total)) m.replacedTotal = std::string(given);
     return m;
   }
 
   std::vector<std::string>& faults() { return faults_; }
 
  private:
-  std::optional<RecordView> stored() const {
-    if (!stored_) return std::nullopt;
-    return ledger_.snapshot.record(*stored_);
-  }
+  // The record, looked up once for all the row's cells.
+  const std::optional<RecordView>& stored() const { return view_; }
 
   float year() {
-    const std::string& cell = row_.fields[kYearColumn];
+    const std::string_view cell = row_.fields[kYearColumn];
     double year = 0;
-    if (auto r = stored(); r && isExportedYear(cell, r->year()) && asSingle(r->year())) {
+    if (const auto& r = stored(); r && isExportedYear(cell, r->year()) && asSingle(r->year())) {
       year = r->year();
     } else if (const auto typed = parseTypedDecimal(cell); !typed) {
       faults_.push_back("year " + inQuotes(cell) + " is not a number");
@@ -197,8 +198,8 @@ class RowReader {
   }
 
   MonthName monthName() {
-    const std::string& cell = row_.fields[kMonthColumn];
-    if (auto r = stored(); r && isExportedMonth(cell, r->month())) return r->month();
+    const std::string_view cell = row_.fields[kMonthColumn];
+    if (const auto& r = stored(); r && isExportedMonth(cell, r->month())) return r->month();
     if (auto word = MonthName::fromWord(upperCase(trimmed(cell)))) return *word;
     faults_.push_back(trimmed(cell).empty() ? std::string("no month")
                                             : "month " + inQuotes(cell) + " is no month word, JANUARY to DECEMBER");
@@ -208,26 +209,39 @@ class RowReader {
   // As an amount field reads it: empty is 0. A cell left as exported keeps
   // the stored value; a typed one that a single cannot hold as typed is
   // named in inexact.
+  // An amount that is no money, as the record files judge it, is a fault
+  // here, typed or kept.
   float amount(std::size_t k, std::vector<std::string>& inexact) {
-    const std::string& cell = row_.fields[kFirstAmountColumn + k];
-    if (auto r = stored(); r && isExportedAmount(cell, r->amount(k)))
-      if (auto amount = asSingle(r->amount(k))) return *amount;
+    const std::string_view cell = row_.fields[kFirstAmountColumn + k];
+    if (const auto& r = stored(); r && isExportedAmount(cell, r->amount(k)))
+      if (auto amount = asSingle(r->amount(k))) return isMoney(k, cell, *amount) ? *amount : 0;
     const auto typed = parseTypedNumber(cell);
-    const std::string category(ledger_.kind.categories[k]);
     if (!typed) {
-      faults_.push_back(category + " " + inQuotes(cell) + " is not a number");
+      faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is not a number");
       return 0;
     }
-    if (const auto decimal = parseTypedDecimal(cell); decimal && isInexact(*decimal, *typed))
-      inexact.push_back(category + " " + inQuotes(cell) + " is stored as " + amountText(*typed));
+    // The value typed, not its single, is judged: "100000000000" is no
+    // money, though its nearest single is just below the limit.
+    const auto decimal = parseTypedDecimal(cell);
+    if (!isMoney(k, cell, decimal ? *decimal : *typed)) return 0;
+    if (decimal && isInexact(*decimal, *typed))
+      inexact.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is stored as " +
+                        amountText(*typed));
     return *typed;
+  }
+
+  bool isMoney(std::size_t k, std::string_view cell, double value) {
+    const std::string_view fault = amountFault(value);
+    if (fault.empty()) return true;
+    faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is " + std::string(fault));
+    return false;
   }
 
   // The stored total, when its cell is as exported and it has the cents of
   // the total worked out: a total another program added up in another
   // order comes back as it was, as its amounts do.
   std::optional<float> keptTotal(std::string_view given, float workedOut) const {
-    const auto r = stored();
+    const auto& r = stored();
     if (!r || !isExportedAmount(given, r->total())) return std::nullopt;
     const auto total = asSingle(r->total());
     if (!total) return std::nullopt;
@@ -246,6 +260,7 @@ class RowReader {
   const CsvRow& row_;
   const Ledger& ledger_;
   std::optional<RecordNumber> stored_;
+  std::optional<RecordView> view_;
   std::vector<std::string> faults_;
 };
 
@@ -332,6 +347,8 @@ class ImportReader {
   // By the record column, those without one after the others in the order
   // of their lines.
   void putInOrder() {
+    auto byOrder = [](const auto& a, const auto& b) { return a.value_or(kMaxRecords + 1) < b.value_or(kMaxRecords + 1); };
+    if (std::is_sorted(orders_.begin(), orders_.end(), byOrder)) return;
     std::vector<std::size_t> index(out_.months.size());
     for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
     auto key = [&](std::size_t i) { return orders_[i].value_or(kMaxRecords + 1); };

@@ -12,6 +12,9 @@
 namespace hb::commands {
 namespace {
 
+// A number takes the first eight bytes of its field.
+constexpr std::size_t kNumberBytes = 8;
+
 bool sameNumber(double stored, float imported) {
   return std::bit_cast<std::uint64_t>(stored) == std::bit_cast<std::uint64_t>(static_cast<double>(imported));
 }
@@ -58,10 +61,15 @@ class Summary {
   void line(const std::string& text) { out_ += text + "\n"; }
 
   // Only the bytes that follow the money fields' numbers can differ when
-  // every value is the same: the blanks the program writes there.
-  bool sameBytes(const RecordView& was, const MonthEntry& now) {
-    setMonth(record_, ledger_.kind.layout, now);
-    return std::equal(record_.bytes().begin(), record_.bytes().end(), was.bytes().begin(), was.bytes().end());
+  // every value is the same: the blanks the program writes there, which
+  // are looked at where they are rather than the record written again.
+  bool blanksAfterItsNumbers(const RecordView& was) const {
+    const RecordLayout& layout = ledger_.kind.layout;
+    const auto blank = [&](Field f) {
+      const auto after = was.bytes().subspan(f.offset + kNumberBytes, f.width - kNumberBytes);
+      return std::all_of(after.begin(), after.end(), [](std::uint8_t b) { return b == ' '; });
+    };
+    return blank(layout.year) && blank(layout.total) && std::all_of(layout.amounts.begin(), layout.amounts.end(), blank);
   }
 
   void removed() {
@@ -81,7 +89,7 @@ class Summary {
       if (!m.record) continue;
       const RecordView was = ledger_.snapshot.record(*m.record);
       std::vector<std::string> changes = changesOf(ledger_, was, m.entry);
-      if (changes.empty() && !sameBytes(was, m.entry))
+      if (changes.empty() && !blanksAfterItsNumbers(was))
         changes.emplace_back("the blanks after its numbers are put back");
       if (changes.empty()) continue;
       std::string text;
@@ -163,7 +171,6 @@ class Summary {
   std::string_view csvName_;
   std::string file_;
   std::string out_;
-  RecordBuffer record_{ledger_.kind.layout.length};
   std::size_t monthsBefore_ = 0, removed_ = 0, changed_ = 0, added_ = 0, replaced_ = 0;
 };
 

@@ -33,7 +33,7 @@ std::string monthList(const std::vector<MonthKey>& keys) {
 // its replacement, so that the summary is of the file the merge replaces.
 struct LedgerMerge {
   LedgerMerge(const std::filesystem::path& books, const OtherLedger& other)
-      : replacement(books, other.ledger.kind.layout), mine{other.ledger.kind, replacement.ledger()} {}
+      : replacement(books, other.ledger.kind.layout, kMerging), mine{other.ledger.kind, replacement.ledger()} {}
   LedgerReplacement replacement;
   Ledger mine;
   std::optional<LedgerComparison> comparison;

@@ -81,12 +81,15 @@ std::optional<Cents> moneyCents(std::string_view text) {
   if (text.size() < 4 || text.size() > 14 || text[text.size() - 3] != '.') return std::nullopt;
   if (text[0] == '0' && text.size() > 4) return std::nullopt;
   Cents cents = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == text.size() - 3) continue;
-    const auto digit = static_cast<unsigned>(text[i] - '0');
-    if (digit > 9) return std::nullopt;
+  const auto addDigit = [&](char c) {
+    const auto digit = static_cast<unsigned>(c - '0');
     cents = cents * 10 + static_cast<Cents>(digit);
-  }
+    return digit <= 9;
+  };
+  const std::size_t point = text.size() - 3;
+  for (std::size_t i = 0; i < point; ++i)
+    if (!addDigit(text[i])) return std::nullopt;
+  if (!addDigit(text[point + 1]) || !addDigit(text[point + 2])) return std::nullopt;
   if (negative && cents == 0) return std::nullopt;
   return negative ? -cents : cents;
 }

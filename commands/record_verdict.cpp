@@ -31,15 +31,12 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFin
   double sum = 0;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
     const double amount = r.amount(k);
-    auto what = [&] {
-      return "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) + ") is " + amountText(amount);
-    };
-    if (!std::isfinite(amount)) {
-      out.push_back({Soundness::Unsound, what() + ", not a finite number"});
-      finite = false;
-    } else if (std::fabs(amount) >= kLargestAmount) {  // no cents it could be added up in
-      out.push_back({Soundness::Unsound, what() + ", too large to add up"});
-    }
+    // The finding is worded only when there is one.
+    if (const std::string_view fault = amountFault(amount); !fault.empty())
+      out.push_back({Soundness::Unsound, "amount " + std::to_string(k + 1) + " (" +
+                                             std::string(ledger.kind.categories[k]) + ") is " + amountText(amount) +
+                                             ", " + std::string(fault)});
+    finite = finite && std::isfinite(amount);
     sum += amount;
   }
   if (!std::isfinite(r.total()))
@@ -54,6 +51,13 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFin
 std::string_view yearFault(double year) {
   if (std::isnan(year) || year != std::trunc(year)) return "is not a whole number";
   if (year < 1 || year > 9999) return "is not a year from 1 to 9999";
+  return "";
+}
+
+// The rule of centsOf, told without working the cents out.
+std::string_view amountFault(double amount) {
+  if (!std::isfinite(amount)) return "not a finite number";
+  if (std::fabs(amount) >= kLargestAmount) return "too large to add up";
   return "";
 }
 
@@ -81,7 +85,7 @@ bool isUnsound(const RecordView& r) {
   const double year = r.year();
   if (!yearFault(year).empty() || !monthIndex(r.month())) return true;
   for (std::size_t k = 0; k < r.amounts(); ++k)
-    if (const double amount = r.amount(k); !std::isfinite(amount) || std::fabs(amount) >= kLargestAmount) return true;
+    if (!amountFault(r.amount(k)).empty()) return true;
   return false;
 }
 

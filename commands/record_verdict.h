@@ -31,6 +31,11 @@ struct RecordFinding {
 // and an import's CSV are judged by it alike.
 std::string_view yearFault(double year);
 
+// What makes an amount no money: "not a finite number", "too large to add
+// up" (kLargestAmount or more in size); empty for money. The record files
+// and an import's CSV are judged by it alike.
+std::string_view amountFault(double amount);
+
 // The years a month of today's books is expected in: from kEarliestYear to
 // the year after today's, which latestYear gives.
 inline constexpr double kEarliestYear = 1900;

@@ -48,7 +48,7 @@ class Restore : public Command {
     if (!copies) return kUsageError;
     const OtherLedger& copy = copies->front();
     const LedgerKind& kind = copy.ledger.kind;
-    LedgerReplacement replacement(books, kind.layout);
+    LedgerReplacement replacement(books, kind.layout, kRestoring);
     const Ledger current{kind, replacement.ledger()};
     const std::string file(current.fileName());
     const auto bytes = copy.ledger.snapshot.bytes();

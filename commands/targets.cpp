@@ -46,7 +46,7 @@ struct Columns {
   std::optional<std::size_t> month;
 };
 
-std::optional<Columns> columnsOf(const std::vector<std::string>& header) {
+std::optional<Columns> columnsOf(const std::vector<std::string_view>& header) {
   std::optional<std::size_t> at[4];
   const char* names[] = {"ledger", "category", "amount", "month"};
   for (std::size_t i = 0; i < header.size(); ++i)
@@ -84,7 +84,7 @@ Targets parseTargets(std::string_view text) {
     if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
     if (!row.fault.empty()) { bad(row.fault); continue; }
     if (row.fields.size() != width) { bad(counted(row.fields.size(), "field") + ", not " + std::to_string(width)); continue; }
-    const std::string& ledgerName = row.fields[columns->ledger];
+    const std::string_view ledgerName = row.fields[columns->ledger];
     const LedgerKind* ledger = sameLetters(ledgerName, "income")    ? &kIncomeLedger
                                : sameLetters(ledgerName, "expense") ? &kExpenseLedger
                                                                     : nullptr;
@@ -100,7 +100,7 @@ Targets parseTargets(std::string_view text) {
       month = monthNamed(row.fields[*columns->month]);
       if (!month) { bad("month \"" + printable(row.fields[*columns->month]) + "\" is no month"); continue; }
     }
-    const std::optional<Cents> amount = targetAmount(row.fields[columns->amount]);
+    const std::optional<Cents> amount = targetAmount(std::string(row.fields[columns->amount]));
     if (!amount) {
       bad("amount \"" + printable(row.fields[columns->amount]) + "\" is not a finite amount of at least 0");
       continue;

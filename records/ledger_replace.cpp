@@ -29,9 +29,9 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
 }  // namespace
 
 LedgerReplacement::LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout,
-                                     const SaveCalls& calls)
+                                     const ReplacementName& what, const SaveCalls& calls)
     : path_(directory / layout.fileName), target_(linkTarget(path_)), name_(layout.fileName), layout_(layout),
-      calls_(calls) {
+      what_(what), calls_(calls) {
   openLocked();
 }
 
@@ -90,20 +90,21 @@ void LedgerReplacement::putInPlace(std::span<const std::uint8_t> bytes) {
   if (calls_.rename(from.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     calls_.unlink(from.c_str());
-    failWithErrno(name_, "cannot put the imported ledger in place, the ledger is as it was", error);
+    failWithErrno(name_, "cannot put " + made() + " in place, the ledger is as it was", error);
   }
   if (int error = syncDirectoryOf(calls_, target_); error != 0)
-    failWithErrno(name_, "the imported ledger is in place, but its directory cannot be flushed to disk", error);
+    failWithErrno(name_, made() + " is in place, but its directory cannot be flushed to disk", error);
 }
 
 // A missing file is made empty and locked, as a save makes it, so that a
-// program that opens it meanwhile waits for the import. One that made it
-// first may have saved a month the import never saw.
+// program that opens it meanwhile waits for the replacement. One that made
+// it first may have saved a month the replacement never saw.
 void LedgerReplacement::createLocked() {
   file_.emplace(path_, layout_.length, &wait_, calls_);
   file_->lock();
   if (file_->size() != 0)
-    throw ServiceFailure(name_ + ": made by another program during the import; nothing was imported: import again");
+    throw ServiceFailure(name_ + ": made by another program during the " + std::string(what_.act) + "; nothing was " +
+                         std::string(what_.made) + ": " + std::string(what_.act) + " again");
 }
 
 // The new file takes the old one's permissions, and is on the disk before
@@ -116,14 +117,14 @@ void LedgerReplacement::writeNewFile(std::span<const std::uint8_t> bytes) {
   // hold the import, and the ledger's lock, for ever).
   FileDescriptor fd = createNewFile(calls_, path);
   if (!fd && errno == EEXIST && calls_.unlink(path.c_str()) == 0) fd = createNewFile(calls_, path);
-  if (!fd) failWithErrno(path.filename().string(), "cannot create the imported ledger", errno);
+  if (!fd) failWithErrno(path.filename().string(), "cannot create " + made(), errno);
   struct stat old{};
   int error = ::stat(target_.c_str(), &old) == 0 && calls_.fchmod(fd.get(), old.st_mode & 07777) == 0 ? 0 : errno;
   if (error == 0) error = writeAllAt(calls_, fd.get(), 0, bytes).error;
   if (error == 0 && calls_.fdatasync(fd.get()) != 0) error = errno;
   if (error != 0) {
     calls_.unlink(path.c_str());
-    failWithErrno(name_, "cannot write the imported ledger, the ledger is as it was", error);
+    failWithErrno(name_, "cannot write " + made() + ", the ledger is as it was", error);
   }
 }
 

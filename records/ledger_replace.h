@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "records/ledger_file.h"
 #include "records/ledger_snapshot.h"
@@ -27,14 +28,26 @@
 
 namespace hb {
 
+// What a replacement writes, as its messages name it: the act, "merge",
+// and the ledger it makes, "merged".
+struct ReplacementName {
+  std::string_view act;
+  std::string_view made;
+};
+
+inline constexpr ReplacementName kImporting{"import", "imported"};
+inline constexpr ReplacementName kMerging{"merge", "merged"};
+inline constexpr ReplacementName kRestoring{"restore", "restored"};
+
 class LedgerReplacement {
  public:
   // Opens the ledger's file in directory, without creating it, and takes
   // its exclusive lock, held until this goes; a missing file is an empty
   // ledger. A file that is not a whole number of records is refused, as the
-  // program refuses it. The replacing writes and the rename go through
-  // calls, which only tests replace.
-  LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout,
+  // program refuses it. Its failures name what as what is written. The
+  // replacing writes and the rename go through calls, which only tests
+  // replace.
+  LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout, const ReplacementName& what,
                     const SaveCalls& calls = kSystemSaveCalls);
 
   // The ledger as it stands under the lock.
@@ -69,12 +82,14 @@ class LedgerReplacement {
   void createLocked();
   void writeNewFile(std::span<const std::uint8_t> bytes);
   void putInPlace(std::span<const std::uint8_t> bytes);
+  std::string made() const { return "the " + std::string(what_.made) + " ledger"; }
   std::filesystem::path books() const { return path_.parent_path(); }
 
   std::filesystem::path path_;
   std::filesystem::path target_;  // the file path_ leads to, through any links
   std::string name_;
   const RecordLayout& layout_;
+  const ReplacementName& what_;
   SaveCalls calls_;
   StandardErrorWait wait_;
   std::optional<RecordFile> file_;        // under the lock; none for a missing file

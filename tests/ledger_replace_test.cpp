@@ -111,8 +111,8 @@ void keepTodaysCopy(const std::filesystem::path& dir) {
   test::writeBytes(dir / kHistoryDirectory / dayCopyName(kIncomeLayout, today()), kOld);
 }
 
-void replaceIn(const std::filesystem::path& dir) {
-  LedgerReplacement replacement(dir, kIncomeLayout, kCutCalls);
+void replaceIn(const std::filesystem::path& dir, const ReplacementName& what = kImporting) {
+  LedgerReplacement replacement(dir, kIncomeLayout, what, kCutCalls);
   replacement.replace(kNew, dir / kBackup);
 }
 
@@ -174,10 +174,11 @@ struct Failing {
   Call call;
   int error;
   int nth = 1;
+  const ReplacementName* what = &kImporting;
 };
 
 void PrintTo(const Failing& f, std::ostream* out) {
-  *out << "call " << static_cast<int>(f.call) << " #" << f.nth << " errno " << f.error;
+  *out << f.what->act << ": call " << static_cast<int>(f.call) << " #" << f.nth << " errno " << f.error;
 }
 
 Outcome failedReplacement(const Failing& failing) {
@@ -187,7 +188,7 @@ Outcome failedReplacement(const Failing& failing) {
   startCounting({failing.call, Moment::Before, failing.nth}, failing.error);
   Outcome outcome{};
   try {
-    replaceIn(dir.path());
+    replaceIn(dir.path(), *failing.what);
   } catch (const ServiceFailure& failure) {
     outcome.report = failure.what();
   }
@@ -210,6 +211,12 @@ TEST(LedgerReplace, AFailedCallLeavesTheOldLedgerAndItsBackupAndSaysSo) {
           {{Call::Rename, EXDEV},
            {"INCOME.REC: cannot put the imported ledger in place, the ledger is as it was: Invalid cross-device link",
             true, left}},
+          // Each caller's replacement is named as what it writes.
+          {{Call::Rename, EXDEV, 1, &kMerging},
+           {"INCOME.REC: cannot put the merged ledger in place, the ledger is as it was: Invalid cross-device link",
+            true, left}},
+          {{Call::Fdatasync, EIO, 1, &kRestoring},
+           {"INCOME.REC: cannot write the restored ledger, the ledger is as it was: Input/output error", true, left}},
       },
       failedReplacement);
 }
@@ -220,7 +227,7 @@ TEST(LedgerReplace, TheNewFileKeepsTheOldOnesPermissionsAndTheBackupItsBytes) {
   std::filesystem::permissions(dir.path() / "INCOME.REC", std::filesystem::perms::owner_read |
                                                             std::filesystem::perms::owner_write |
                                                             std::filesystem::perms::group_read);
-  LedgerReplacement replacement(dir.path(), kIncomeLayout);
+  LedgerReplacement replacement(dir.path(), kIncomeLayout, kImporting);
   EXPECT_EQ(replacement.ledger().records(), 2);
   replacement.replace(kNew, dir.path() / kBackup);
   EXPECT_EQ(test::readBytes(dir.path() / "INCOME.REC"), kNew);
@@ -245,7 +252,7 @@ TEST(LedgerReplace, AWriteLeftUnfinishedIsSettledBeforeTheCopyAndNoJournalOutliv
   test::writeBytes(path, halfWritten);
 
   {
-    LedgerReplacement replacement(dir.path(), kIncomeLayout);
+    LedgerReplacement replacement(dir.path(), kIncomeLayout, kImporting);
     EXPECT_FALSE(RollbackJournal(path, kSystemSaveCalls).find().there);
     const LedgerSnapshot ledger = replacement.ledger();
     EXPECT_TRUE(std::equal(ledger.bytes().begin(), ledger.bytes().end(), kOld.begin(), kOld.end()));
@@ -272,7 +279,7 @@ TEST(LedgerReplace, AFileHeldOpenAcrossAnImportWritesIntoTheNewOne) {
   held.read(2);
   const Bytes firstJuly(held.bytes().begin(), held.bytes().end());
 
-  LedgerReplacement(dir.path(), kIncomeLayout).replace(test::recordFileBytes(kIncomeLayout, {before[0], before[2]}),
+  LedgerReplacement(dir.path(), kIncomeLayout, kImporting).replace(test::recordFileBytes(kIncomeLayout, {before[0], before[2]}),
                                                        dir.path() / kBackup);
   const MonthEntry corrected{1996, *MonthName::fromWord("JULY"), {9, 9, 9}, 27};
   EXPECT_FALSE(held.rewrite(2, firstJuly, corrected));
@@ -288,7 +295,7 @@ TEST(LedgerReplace, AFileHeldOpenAcrossAnImportWritesIntoTheNewOne) {
 TEST(LedgerReplace, AnythingAtTheNewFilesNameIsRemovedAndTheFileMadeAfresh) {
   test::TempDir dir;
   test::writeBytes(dir.path() / "INCOME.REC", kOld);
-  LedgerReplacement replacement(dir.path(), kIncomeLayout);
+  LedgerReplacement replacement(dir.path(), kIncomeLayout, kImporting);
   ASSERT_EQ(::mkfifo(replacement.newFilePath().c_str(), 0600), 0);
   replacement.replace(kNew, dir.path() / kBackup);
   EXPECT_EQ(test::readBytes(dir.path() / "INCOME.REC"), kNew);
@@ -303,7 +310,7 @@ TEST(LedgerReplace, ACopyWhoseNameIsTakenTakesTheNextNumber) {
   EXPECT_EQ(writeCopy(kOld, to), to);
   EXPECT_EQ(writeCopy(kNew, to), dir.path() / "INCOME-20260101-120000-2.REC");
   test::writeBytes(dir.path() / "INCOME.REC", kOld);
-  EXPECT_EQ(LedgerReplacement(dir.path(), kIncomeLayout).replace(kNew, to), dir.path() / "INCOME-20260101-120000-3.REC");
+  EXPECT_EQ(LedgerReplacement(dir.path(), kIncomeLayout, kImporting).replace(kNew, to), dir.path() / "INCOME-20260101-120000-3.REC");
   EXPECT_EQ(test::readBytes(dir.path() / "INCOME-20260101-120000-2.REC"), kNew);
   EXPECT_EQ(test::readBytes(dir.path() / "INCOME-20260101-120000-3.REC"), kOld);
   EXPECT_EQ(test::readBytes(to), kOld);
@@ -319,7 +326,7 @@ TEST(LedgerReplace, ACommandWaitingForTheLockSaysSoOnStandardError) {
   };
   const Waiter waiters[] = {
       {"a read", [](const std::filesystem::path& dir) { readRecordFileShared(dir / "INCOME.REC", 57, 1000); }},
-      {"an import", [](const std::filesystem::path& dir) { LedgerReplacement(dir, kIncomeLayout); }},
+      {"an import", [](const std::filesystem::path& dir) { LedgerReplacement(dir, kIncomeLayout, kImporting); }},
   };
   for (const Waiter& w : waiters) {
     SCOPED_TRACE(w.what);

@@ -133,8 +133,14 @@ TEST(ImportCsv, EachRowIsTakenAsTheScreensTakeItOrTheCsvIsRefusedWhole) {
            refused({"line 2: Salary/wages \"1,200.00\" is not a number"})},
           {kHeader + ",2026,MAY,nan,0,0,nan\r\n,2026,MAY,1e39,0,0,1e39\r\n",
            refused({"line 2: Salary/wages \"nan\" is not a number", "line 3: Salary/wages \"1e39\" is not a number"})},
+          // An amount is money below a hundred billion in size, as in a
+          // record, judged as typed: the nearest single of 1e11 is below it.
+          {kHeader + ",2026,MAY,100000000000,0,0,1e11\r\n,2026,MAY,0,-1e11,0,-1e11\r\n",
+           refused({"line 2: Salary/wages \"100000000000\" is too large to add up",
+                    "line 3: Other income \"-1e11\" is too large to add up"})},
+          {kHeader + ",2026,MAY,99999999999.99,0,0,\r\n", taken({{2026, "MAY", {99999997952}, 99999997952}})},
           {kHeader + ",2026,MAY,3e38,3e38,0,6e38\r\n",
-           refused({"line 2: its amounts add up to more than a total can hold"})},
+           refused({"line 2: Salary/wages \"3e38\" is too large to add up; Other income \"3e38\" is too large to add up"})},
           {kHeader + ",2026,MAY,1,2,6\r\n", refused({"line 2: 6 fields where the header has 7"})},
           // Every bad row is named, a good one between them too passed.
           {kHeader + "x,2026,JUNE,1,2,3,6\r\n" + kRecordOne + "1,2026,MAY,1,2,3,6\r\n,2026,MAY,1,\"2\"3,3,6\r\n",
@@ -142,6 +148,10 @@ TEST(ImportCsv, EachRowIsTakenAsTheScreensTakeItOrTheCsvIsRefusedWhole) {
                     "line 4: record 1 is on line 3 too (leave it empty for a new month)",
                     "line 5: text after the closing quote of field 5"})},
           {kHeader + ",2026,\"MAY,1,2,3,6\r\n", refused({"line 2: field 3 opens a quote that is never closed"})},
+          // Each field whose quotes are undone keeps its own bytes.
+          {kHeader + ",2026,\"JU\"\"NE\",\"1\"\"2\",\"\"\"3\",0,\r\n",
+           refused({"line 2: month \"JU\"NE\" is no month word, JANUARY to DECEMBER; Salary/wages \"1\"2\" is not a "
+                    "number; Other income \"\"3\" is not a number"})},
           {manyMonths(10000), taken(std::vector<StoredMonth>(10000, {2026, "MAY", {1}, 1}))},
           {manyMonths(10001), refused({"line 10002: the 10001st month: a ledger holds 10000 at most"})},
           {"record,year,month,Rent/mortgage,total\r\n",
@@ -157,7 +167,7 @@ TEST(ImportCsv, TheSummaryNamesEveryValueASingleCannotHoldAsTyped) {
   TempDir dir;
   writeText(dir.path() / "in.csv", kHeader +
                                        ",2026,MAY,16777217,1234567.89,0.1,\r\n"
-                                       ",2026,JUNE,0.125,1e20,12.345," + std::string(60, '9') + "\r\n"
+                                       ",2026,JUNE,0.125,99999999999,12.345," + std::string(60, '9') + "\r\n"
                                        ",2026,JULY,100.10,-0.005,16777216,16777316\r\n");
   const ProgramRun r = runHomebooks({"import", "income", "in.csv"}, {.directory = dir.path()});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -167,10 +177,25 @@ TEST(ImportCsv, TheSummaryNamesEveryValueASingleCannotHoldAsTyped) {
             "in.csv line 2: Salary/wages \"16777217\" is stored as 16777216.00\n"
             "in.csv line 2: Other income \"1234567.89\" is stored as 1234567.88\n"
             "in.csv line 2: no total: the sum of its amounts, 18011784.00, is taken\n"
-            "in.csv line 3: Other income \"1e20\" is stored as 100000002004087734272.00\n"
+            "in.csv line 3: Other income \"99999999999\" is stored as 99999997952.00\n"
             "in.csv line 3: total \"" + std::string(40, '9') + "...\" is replaced by the sum of its amounts, "
-            "100000002004087734272.00\n"
+            "99999997952.00\n"
             "in.csv line 4: Other income \"-0.005\" is stored as 0.00\n");
+}
+
+// A stored amount that is no money is refused left as exported too, so
+// that an import never writes a record check calls unsound.
+TEST(ImportCsv, AStoredAmountTooLargeToAddUpIsABadRowLeftAsExported) {
+  TempDir dir;
+  const std::vector<StoredMonth> huge = {{2026, "MAY", {1099511627776.0}, 1099511627776.0}};
+  writeBytes(dir.path() / "INCOME.REC", recordFileBytes(kIncomeLayout, huge));
+  writeText(dir.path() / "in.csv", kHeader + "1,2026,MAY,1099511627776.00,0.00,0.00,1099511627776.00\r\n");
+  const ProgramRun r = runHomebooks({"import", "income", "in.csv"}, {.directory = dir.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "homebooks: in.csv line 2: Salary/wages \"1099511627776.00\" is too large to add up\n"
+            "homebooks: in.csv: 1 bad row; nothing was imported\n");
+  EXPECT_EQ(readBytes(dir.path() / "INCOME.REC"), recordFileBytes(kIncomeLayout, huge));
 }
 
 TEST(ImportCsv, AnotherLedgersCsvIsRefusedWithTheCommandItNeeds) {
