@@ -17,7 +17,7 @@ constexpr std::size_t kAmountColumn = 40;
 
 // Every amount is in dollars, as the screens show them, written as the
 // commodity's declaration shows: the sign after the symbol, no grouping.
-constexpr const char* kCommodity = "$";
+constexpr char kCommodity = '$';
 constexpr const char* kNothing = "$0.00";
 constexpr const char* kCommodityDeclaration = "commodity $1000.00\n";
 
@@ -75,7 +75,9 @@ void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& a
   bool any = false;
   std::string amount;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
-    amount = kCommodity;
+    // One character assigned, not a C string: GCC 12 at -O3 reports a
+    // false overlap (-Wrestrict) in the string assignment of a literal.
+    amount.assign(1, kCommodity);
     appendAmount(amount, accounts.credit ? -r.amount(k) : r.amount(k));
     if (amount == kNothing) continue;
     const std::string& account = accounts.names[k];
