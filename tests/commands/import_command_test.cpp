@@ -285,7 +285,7 @@ TEST_F(Books, TheExpenseLedgerComesBackOnceItsNanIsMended) {
 }
 
 // The fixture's year typed as 26 mended, and the second February removed,
-// as the README shows it.
+// as doc/commands.md shows it.
 TEST_F(Books, AYearAndADuplicateMonthAreMendedWithADryRunFirstAndABackupKept) {
   const Bytes before = readBytes(file("INCOME.REC"));
   std::string csv = run({"export", "income"}).out;

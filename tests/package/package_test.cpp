@@ -38,6 +38,7 @@ TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryCompletionAndDocuments) 
                                        "./usr/share/bash-completion/completions/homebooks",
                                        "./usr/share/doc/homebooks/README.md",
                                        "./usr/share/doc/homebooks/doc/screenshots/main-menu.svg",
+                                       "./usr/share/doc/homebooks/doc/commands.md",
                                        "./usr/share/doc/homebooks/copyright"};
   for (const char* screen : test::kScreenNames) expected.push_back(std::string("./usr/share/homebooks/screens/") + screen);
   for (const std::string& file : expected) EXPECT_NE(contents.find(" " + file + "\n"), std::string::npos) << file;
