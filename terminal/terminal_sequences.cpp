@@ -304,6 +304,8 @@ std::optional<Decoded> KeyDecoder::next() {
     if (rest.size() <= kLongestSequence) return std::nullopt;
     // Only a control sequence grows this long unfinished: it is held no
     // longer, and what is left of it is skipped as it comes.
+    const std::size_t introducer = rest.find_first_not_of(static_cast<char>(kEsc));
+    skippingCsi_ = introducer != std::string_view::npos && rest[introducer] == '[';
     at_ = bytes_.size();
     skipping_ = true;
     skippingIntermediates_ = isIntermediate(static_cast<unsigned char>(bytes_.back()));
@@ -323,6 +325,11 @@ void KeyDecoder::skipRestOfSequence() {
     if (isParameter(c) && !skippingIntermediates_) {
       ++at_;
       continue;
+    }
+    if (c == '$' && skippingCsi_ && !skippingIntermediates_) {
+      ++at_;
+      skipping_ = false;
+      return;
     }
     if (isIntermediate(c)) {
       skippingIntermediates_ = true;

@@ -42,6 +42,7 @@ class KeyDecoder {
   std::size_t expiredEnd_ = 0;  // the end of the bytes held when the delay ran out
   bool skipping_ = false;  // the rest of a sequence cut off as too long
   bool skippingIntermediates_ = false;
+  bool skippingCsi_ = false;  // a CSI, which rxvt's "$" may end after its parameters
 };
 
 }  // namespace hb

@@ -315,6 +315,9 @@ TEST(TerminalSequences, PiecesWithinTheDelayAreOneKeyTheDelayBetweenThemParts) {
           // the pieces; after the delay a digit is a digit again.
           {{"\x1b[" + std::string(40, '1'), std::string(40, '1'), "~x"}, {kNone, chr('x')}},
           {{"\x1b[" + std::string(40, '1'), "", "1"}, {kNone, chr('1')}},
+          // rxvt's Shift ending ends a long one too, as it ends a short one.
+          {{"\x1b[" + std::string(40, '2'), "$x"}, {kNone, chr('x')}},
+          {{"\x1b[" + std::string(40, '2') + "$x"}, {kNone, chr('x')}},
       },
       keysOfPieces);
 }
