@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <regex>
 #include <set>
 
 #include "tests/support/csv.h"
@@ -141,14 +140,25 @@ TEST_F(Insight, CsvHasTheTargetAndTheComparisonInColumnsOfEachCategory) {
   for (const auto& row : rows) EXPECT_EQ(row.size(), header.size()) << row[0] << " " << row[1];
 }
 
-// Every figure of the text, money and percentages alike, without its grouping.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Every figure of the text, money and percentages alike, without its
+// grouping: an optional minus, digits and commas, a point and digits.
+// Scanned by hand: GCC 12 under the sanitizers warns inside std::regex.
 std::set<std::string> figuresOf(const std::string& text) {
-  static const std::regex figure(R"(-?[0-9][0-9,]*\.[0-9]+)");
   std::set<std::string> figures;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), figure); it != std::sregex_iterator(); ++it) {
-    std::string f = it->str();
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t k = i + (text[i] == '-' ? 1 : 0);
+    if (k >= n || !isDigit(text[k])) continue;
+    while (k < n && (isDigit(text[k]) || text[k] == ',')) ++k;
+    if (k + 1 >= n || text[k] != '.' || !isDigit(text[k + 1])) continue;
+    std::size_t end = k + 1;
+    while (end < n && isDigit(text[end])) ++end;
+    std::string f = text.substr(i, end - i);
     f.erase(std::remove(f.begin(), f.end(), ','), f.end());
     figures.insert(f);
+    i = end - 1;
   }
   return figures;
 }
