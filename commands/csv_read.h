@@ -23,6 +23,12 @@ struct CsvRow {
   std::string fault;
 };
 
+// A field as a spreadsheet may have padded it, without its blanks at
+// either end.
+std::string_view trimmed(std::string_view field);
+// A field in upper case, for names a spreadsheet may have changed the case of.
+std::string upperCase(std::string_view field);
+
 // The rows one after another, each into the same CsvRow, whose fields keep
 // their room: a file of ten thousand rows costs the room of one, and a
 // field is copied only when its quotes are undone.

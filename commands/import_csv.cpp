@@ -26,51 +26,6 @@ namespace {
 // Ten times the CSV of a full expense ledger.
 constexpr std::uint64_t kLargestCsv = 16 * 1024 * 1024;
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upperCase(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), upper);
-  return out;
-}
-
-std::string headerText(const LedgerKind& kind) {
-  std::string text;
-  CsvLine header(text);
-  for (const std::string& name : csvColumns(kind)) header.field(name);
-  return text;
-}
-
-// A spreadsheet may change the case of a name or pad it with blanks.
-bool isHeaderOf(const CsvRow& row, const LedgerKind& kind) {
-  const std::vector<std::string> names = csvColumns(kind);
-  return row.fields.size() == names.size() &&
-         std::equal(names.begin(), names.end(), row.fields.begin(),
-                    [](const std::string& name, std::string_view field) {
-                      return upperCase(name) == upperCase(trimmed(field));
-                    });
-}
-
-// What is wrong with the header row; empty when it is the ledger's.
-std::string headerFault(const CsvRow& header, const LedgerKind& kind) {
-  if (!header.fault.empty()) return header.fault;
-  if (isHeaderOf(header, kind)) return "";
-  const LedgerKind& other = &kind == &kIncomeLedger ? kExpenseLedger : kIncomeLedger;
-  if (isHeaderOf(header, other))
-    return "the header is the " + std::string(other.name) + " ledger's: import the file with homebooks import " +
-           std::string(other.name);
-  if (upperCase(trimmed(header.fields.front())) == upperCase(kLedgerColumn))
-    return "the header is that of both ledgers: import the CSV of one, as homebooks export " +
-           std::string(kind.name) + " writes it";
-  return "the header is not the " + std::string(kind.name) + " ledger's, which is " + headerText(kind);
-}
-
 bool allEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](std::string_view f) { return f.empty(); });
 }

@@ -1,9 +1,46 @@
 #include "commands/ledger_csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
+#include "commands/csv_write.h"
+
 namespace hb::commands {
+namespace {
+
+std::string headerText(const LedgerKind& kind) {
+  std::string text;
+  CsvLine header(text);
+  for (const std::string& name : csvColumns(kind)) header.field(name);
+  return text;
+}
+
+// A spreadsheet may change the case of a name or pad it with blanks.
+bool isHeaderOf(const CsvRow& row, const LedgerKind& kind) {
+  const std::vector<std::string> names = csvColumns(kind);
+  return row.fields.size() == names.size() &&
+         std::equal(names.begin(), names.end(), row.fields.begin(),
+                    [](const std::string& name, std::string_view field) {
+                      return upperCase(name) == upperCase(trimmed(field));
+                    });
+}
+
+}  // namespace
+
+std::string headerFault(const CsvRow& header, const LedgerKind& kind) {
+  if (!header.fault.empty()) return header.fault;
+  if (isHeaderOf(header, kind)) return "";
+  const LedgerKind& other = &kind == &kIncomeLedger ? kExpenseLedger : kIncomeLedger;
+  if (isHeaderOf(header, other))
+    return "the header is the " + std::string(other.name) + " ledger's: import the file with homebooks import " +
+           std::string(other.name);
+  if (upperCase(trimmed(header.fields.front())) == upperCase(kLedgerColumn))
+    return "the header is that of both ledgers: import the CSV of one, as homebooks export " +
+           std::string(kind.name) + " writes it";
+  return "the header is not the " + std::string(kind.name) + " ledger's, which is " + headerText(kind);
+}
+
 namespace {
 
 constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;

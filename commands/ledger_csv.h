@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/csv_read.h"
 #include "records/ledger_layouts.h"
 #include "records/ledger_snapshot.h"
 
@@ -29,6 +30,11 @@ inline constexpr std::string_view kLedgerColumn = "ledger";
 
 std::vector<std::string> csvColumns(std::span<const LedgerKind* const> kinds);
 std::vector<std::string> csvColumns(const LedgerKind& kind);
+
+// What is wrong with an imported CSV's header row for kind's ledger;
+// empty when it is that ledger's, whatever a spreadsheet did to the case
+// of its names or the blanks around them.
+std::string headerFault(const CsvRow& header, const LedgerKind& kind);
 
 struct Origin {
   std::string fileName;
