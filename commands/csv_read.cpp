@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace hb::commands {
 
@@ -31,10 +32,40 @@ void noteFault(CsvRow& row, std::string what) {
   if (row.fault.empty()) row.fault = std::move(what);
 }
 
+// A piece holds many rows, so that few are read twice (refill).
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
 }  // namespace
 
 CsvReader::CsvReader(std::string_view text)
     : text_(text), at_(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) {}
+
+CsvReader::CsvReader(CsvSource source) : source_(std::move(source)), piece_(kPieceBytes, '\0'), sourceEnded_(false) {
+  refill();
+  if (text_.starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
+}
+
+// The bytes not yet passed are moved to the front of the piece, which
+// grows when they fill it, and the source fills the rest; whether it gave
+// any.
+bool CsvReader::refill() {
+  if (sourceEnded_) return false;
+  const std::size_t kept = text_.size() - at_;
+  if (kept > 0) std::memmove(piece_.data(), text_.data() + at_, kept);
+  if (kept == piece_.size()) piece_.resize(2 * piece_.size());
+  std::size_t filled = kept;
+  while (filled < piece_.size()) {
+    const std::size_t got = source_(std::span(piece_).subspan(filled));
+    if (got == 0) {
+      sourceEnded_ = true;
+      break;
+    }
+    filled += got;
+  }
+  text_ = std::string_view(piece_.data(), filled);
+  at_ = 0;
+  return filled > kept;
+}
 
 // One line end, CRLF counted as one.
 void CsvReader::passLineEnd() {
@@ -42,8 +73,21 @@ void CsvReader::passLineEnd() {
   ++line_;
 }
 
+// A row that reaches the end of the piece may go on past it: it is read
+// again once the source has given more.
 bool CsvReader::next(CsvRow& row) {
-  if (atEnd()) return false;
+  for (;;) {
+    if (atEnd() && !refill()) return false;
+    const std::size_t start = at_, line = line_;
+    readRow(row);
+    if (!atEnd() || sourceEnded_) return true;
+    at_ = start;
+    line_ = line;
+    refill();
+  }
+}
+
+void CsvReader::readRow(CsvRow& row) {
   row.line = line_;
   row.fault.clear();
   row.fields.clear();
@@ -57,7 +101,6 @@ bool CsvReader::next(CsvRow& row) {
     }
     ++at_;  // the comma
   }
-  return true;
 }
 
 std::string& CsvReader::roomFor(std::size_t number) {

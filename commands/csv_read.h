@@ -1,11 +1,14 @@
 // CSV as spreadsheets write it, read as RFC 4180 has it: fields split at
 // commas, a quoted field holding commas, line breaks and its quotes
 // doubled. Lines may end in CRLF, LF or CR, the last one may have no end,
-// and a UTF-8 byte order mark before the first is passed over.
+// and a UTF-8 byte order mark before the first is passed over. The text is
+// held whole, or read from a source a piece at a time.
 #pragma once
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,17 +32,25 @@ std::string_view trimmed(std::string_view field);
 // A field in upper case, for names a spreadsheet may have changed the case of.
 std::string upperCase(std::string_view field);
 
+// Fills the front of its span with the next bytes of a CSV and says how
+// many; 0 at the end.
+using CsvSource = std::function<std::size_t(std::span<char>)>;
+
 // The rows one after another, each into the same CsvRow, whose fields keep
 // their room: a file of ten thousand rows costs the room of one, and a
-// field is copied only when its quotes are undone.
+// field is copied only when its quotes are undone. Read from a source, the
+// text is held a piece at a time, a piece large enough for the longest row.
 class CsvReader {
  public:
   explicit CsvReader(std::string_view text);
+  explicit CsvReader(CsvSource source);
 
   // The next row; false at the end of the text.
   bool next(CsvRow& row);
 
  private:
+  void readRow(CsvRow& row);
+  bool refill();
   bool atEnd() const { return at_ >= text_.size(); }
   bool atLineEnd() const { return text_[at_] == '\n' || text_[at_] == '\r'; }
   void passLineEnd();
@@ -47,9 +58,14 @@ class CsvReader {
   std::string_view quotedField(CsvRow& row, std::size_t number);
   std::string& roomFor(std::size_t number);
 
+  // The text read and not yet passed: the whole text, or the source's
+  // bytes held in piece_.
   std::string_view text_;
-  std::size_t at_;
+  std::size_t at_ = 0;
   std::size_t line_ = 1;
+  CsvSource source_;
+  std::string piece_;
+  bool sourceEnded_ = true;
   // The room of field n at n - 1; a deque, so that one added leaves the
   // others, and the views of them, where they are.
   std::deque<std::string> room_;

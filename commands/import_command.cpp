@@ -5,6 +5,7 @@
 #include "commands/command.h"
 #include "commands/escape.h"
 #include "commands/import_csv.h"
+#include "commands/import_file.h"
 #include "commands/import_summary.h"
 #include "commands/local_time.h"
 #include "commands/wording.h"
@@ -42,13 +43,14 @@ class Import : public Command {
   int run(const std::filesystem::path& books, Output& output) override {
     const LedgerKind& kind = *ledgerNamed(ledger_);
     const std::string csvName = printable(csv_);
-    const std::string text = readImportFile(csv_);
+    ImportFile csvFile(csv_);
     LedgerReplacement replacement(books, kind.layout, kImporting);
     const Ledger ledger{kind, replacement.ledger()};
     refuseTorn(ledger);
-    ImportedLedger imported = readImport(text, ledger);
+    CsvReader csv([&csvFile](std::span<char> out) { return csvFile.read(out); });
+    ImportedLedger imported = readImport(csv, ledger);
     if (!imported.bad.empty()) return refuseRows(imported, csvName, output);
-    if (sort_) sortByCalendar(imported);
+    if (sort_) sortByCalendar(imported, kind.layout);
 
     const std::string file = std::string(ledger.fileName());
     if (ledger.snapshot.missing())
@@ -57,8 +59,7 @@ class Import : public Command {
       output.note(csvName + " names no file it was made from: whether " + file + " has changed since is not checked");
     // A CSV that would change nothing is no change whatever its record
     // column and origin say: the same CSV imported twice, for one.
-    const std::vector<MonthEntry> months = entriesOf(imported);
-    if (replacement.holds(months)) {
+    if (replacement.holds(imported.records)) {
       output.write(file + " holds these months already: nothing was written\n");
       return kDone;
     }
@@ -75,8 +76,8 @@ class Import : public Command {
       output.write(summary + "a dry run: nothing was written\n");
       return kDone;
     }
-    const std::optional<std::filesystem::path> backup = replacement.replaceWith(months, localNow());
-    output.write(summary + "wrote " + file + ", " + std::to_string(months.size() * kind.layout.length) + " bytes" +
+    const std::optional<std::filesystem::path> backup = replacement.replaceWith(imported.records, localNow());
+    output.write(summary + "wrote " + file + ", " + std::to_string(imported.records.size()) + " bytes" +
                  (backup ? "; the ledger as it was is " + printable(backup->string()) : "") + "\n");
     return kDone;
   }

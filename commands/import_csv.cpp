@@ -1,9 +1,5 @@
 #include "commands/import_csv.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -17,14 +13,9 @@
 #include "commands/record_verdict.h"
 #include "commands/wording.h"
 #include "console/number_text.h"
-#include "console/posix.h"
-#include "console/service_failure.h"
 
 namespace hb::commands {
 namespace {
-
-// Ten times the CSV of a full expense ledger.
-constexpr std::uint64_t kLargestCsv = 16 * 1024 * 1024;
 
 bool allEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](std::string_view f) { return f.empty(); });
@@ -111,19 +102,20 @@ class RowReader {
     return std::nullopt;
   }
 
-  ImportedMonth month() {
-    ImportedMonth m{row_.line, stored_, MonthEntry{}, std::nullopt, {}};
-    m.entry.year = year();
-    m.entry.month = monthName();
-    m.entry.amounts.reserve(ledger_.kind.categories.size());
-    for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) m.entry.amounts.push_back(amount(k, m.inexact));
-    m.entry.total = monthTotal(ledger_.kind.layout, m.entry.amounts);
+  // The row's values into entry, and what became of its cells into notes.
+  void month(MonthEntry& entry, std::vector<CellNote>& notes) {
+    entry.year = year();
+    entry.month = monthName();
+    entry.amounts.clear();
+    for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) entry.amounts.push_back(amount(k, notes));
+    entry.total = monthTotal(ledger_.kind.layout, entry.amounts);
     const std::string_view given = row_.fields.back();
-    if (auto total = keptTotal(given, m.entry.total)) m.entry.total = *total;
-    else if (!agreesWith(given, m.entry.total)) m.replacedTotal = std::string(given);
-    return m;
+    if (auto total = keptTotal(given, entry.total)) entry.total = *total;
+    else if (!agreesWith(given, entry.total)) notes.push_back({row_.line, replacedTotal(given, entry.total), true});
   }
 
+  // The record the row was exported from, once order() has found it in use.
+  std::optional<RecordNumber> record() const { return stored_; }
   std::vector<std::string>& faults() { return faults_; }
 
  private:
@@ -166,7 +158,7 @@ class RowReader {
   // named in inexact.
   // An amount that is no money, as the record files judge it, is a fault
   // here, typed or kept.
-  float amount(std::size_t k, std::vector<std::string>& inexact) {
+  float amount(std::size_t k, std::vector<CellNote>& notes) {
     const std::string_view cell = row_.fields[kFirstAmountColumn + k];
     if (const auto& r = stored(); r && isExportedAmount(cell, r->amount(k)))
       if (auto amount = asSingle(r->amount(k))) return isMoney(k, cell, *amount) ? *amount : 0;
@@ -180,8 +172,10 @@ class RowReader {
     const auto decimal = parseTypedDecimal(cell);
     if (!isMoney(k, cell, decimal ? *decimal : *typed)) return 0;
     if (decimal && isInexact(*decimal, *typed))
-      inexact.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is stored as " +
-                        amountText(*typed));
+      notes.push_back({row_.line,
+                       std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is stored as " +
+                           amountText(*typed),
+                       false});
     return *typed;
   }
 
@@ -203,6 +197,11 @@ class RowReader {
     const std::optional<Cents> cents = centsOf(*total);
     if (!cents || cents != centsOf(workedOut)) return std::nullopt;
     return total;
+  }
+
+  static std::string replacedTotal(std::string_view given, float sum) {
+    return given.empty() ? "no total: the sum of its amounts, " + amountText(sum) + ", is taken"
+                         : "total " + inQuotes(given) + " is replaced by the sum of its amounts, " + amountText(sum);
   }
 
   // The same cents as the total worked out; an empty total is replaced.
@@ -228,26 +227,60 @@ std::string joined(const std::vector<std::string>& parts) {
   return text;
 }
 
+// Month i of the new ledger becomes month index[i] of the ledger as it was,
+// in place: each cycle of the order is followed round with one record and
+// one month held aside.
+void reorder(ImportedLedger& imported, const RecordLayout& layout, std::vector<std::size_t> index) {
+  const std::size_t length = layout.length;
+  std::vector<std::uint8_t> aside(length);
+  const auto recordAt = [&](std::size_t i) { return imported.records.begin() + static_cast<std::ptrdiff_t>(i * length); };
+  for (std::size_t start = 0; start < index.size(); ++start) {
+    if (index[start] == start) continue;
+    std::copy_n(recordAt(start), length, aside.begin());
+    const ImportedMonth month = imported.months[start];
+    std::size_t to = start;
+    while (index[to] != start) {
+      const std::size_t from = index[to];
+      std::copy_n(recordAt(from), length, recordAt(to));
+      imported.months[to] = imported.months[from];
+      index[to] = to;
+      to = from;
+    }
+    std::copy_n(aside.begin(), length, recordAt(to));
+    imported.months[to] = month;
+    index[to] = to;
+  }
+}
+
+// A new ledger mostly holds about the months of the old: room for those
+// and a quarter more, which costs memory only once it is written; never
+// more than a ledger holds.
+std::size_t expectedMonths(const Ledger& ledger) {
+  const std::size_t before = static_cast<std::size_t>(ledger.snapshot.records());
+  return std::min<std::size_t>(kMaxRecords, before + before / 4 + 16);
+}
+
 class ImportReader {
  public:
-  explicit ImportReader(const Ledger& ledger) : ledger_(ledger), columns_(csvColumns(ledger.kind).size()) {}
+  explicit ImportReader(const Ledger& ledger)
+      : ledger_(ledger), layout_(ledger.kind.layout), columns_(csvColumns(ledger.kind).size()),
+        record_(layout_.length) {}
 
-  ImportedLedger read(std::string_view csv) {
-    CsvReader reader(csv);
+  ImportedLedger read(CsvReader& reader) {
     CsvRow row;
     if (!reader.next(row)) return refused(1, "no header: the file is empty");
     if (std::string fault = headerFault(row, ledger_.kind); !fault.empty()) return refused(1, fault);
-    const auto lines = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n'));
-    out_.months.reserve(lines);
-    orders_.reserve(lines);
+    const std::size_t expected = expectedMonths(ledger_);
+    out_.months.reserve(expected);
+    out_.records.reserve(expected * layout_.length);
+    orders_.reserve(expected);
     while (reader.next(row)) {
       if (allEmpty(row)) continue;
       if (std::string fault = rowFault(row); !fault.empty()) out_.bad.push_back({row.line, fault});
       else if (trimmed(row.fields.front()).starts_with(kOriginMark)) readOrigin(row);
       else readMonth(row);
     }
-    if (out_.months.size() > static_cast<std::size_t>(kMaxRecords))
-      out_.bad.push_back({out_.months[kMaxRecords].line, "the 10001st month: a ledger holds 10000 at most"});
+    if (lineOfTooMany_ != 0) out_.bad.push_back({lineOfTooMany_, "the 10001st month: a ledger holds 10000 at most"});
     std::sort(out_.bad.begin(), out_.bad.end(), [](const BadRow& a, const BadRow& b) { return a.line < b.line; });
     putInOrder();
     return std::move(out_);
@@ -282,6 +315,8 @@ class ImportReader {
       out_.origin = origin;
   }
 
+  // Each month goes into the new ledger's bytes as it is read. Past the
+  // 10000th, which refuses the CSV, the rows are only checked.
   void readMonth(const CsvRow& row) {
     RowReader reader(row, ledger_);
     const std::optional<RecordNumber> order = reader.order();
@@ -293,10 +328,16 @@ class ImportReader {
       else
         first = row.line;
     }
-    ImportedMonth month = reader.month();
+    reader.month(entry_, out_.notes);
     if (!reader.faults().empty()) out_.bad.push_back({row.line, joined(reader.faults())});
+    if (out_.months.size() == static_cast<std::size_t>(kMaxRecords)) {
+      if (lineOfTooMany_ == 0) lineOfTooMany_ = row.line;
+      return;
+    }
     orders_.push_back(order);
-    out_.months.push_back(std::move(month));
+    out_.months.push_back({row.line, reader.record()});
+    setMonth(record_, layout_, entry_);
+    out_.records.insert(out_.records.end(), record_.bytes().begin(), record_.bytes().end());
   }
 
   // By the record column, those without one after the others in the order
@@ -308,50 +349,42 @@ class ImportReader {
     for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
     auto key = [&](std::size_t i) { return orders_[i].value_or(kMaxRecords + 1); };
     std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
-    std::vector<ImportedMonth> sorted;
-    sorted.reserve(index.size());
-    for (std::size_t i : index) sorted.push_back(std::move(out_.months[i]));
-    out_.months = std::move(sorted);
+    reorder(out_, layout_, std::move(index));
   }
 
   const Ledger& ledger_;
+  const RecordLayout& layout_;
   const std::size_t columns_;
   ImportedLedger out_;
   std::vector<std::optional<RecordNumber>> orders_;  // the record column of each month, by line
   // The line that gives each record number, 0 for none yet.
   std::vector<std::size_t> lineOfRecord_ = std::vector<std::size_t>(kMaxRecords + 1, 0);
+  std::size_t lineOfTooMany_ = 0;  // of the 10001st month
+  // Room for one row's month, kept from row to row.
+  MonthEntry entry_;
+  RecordBuffer record_;
 };
 
 }  // namespace
 
-std::string readImportFile(const std::filesystem::path& path) {
-  const std::string name = printable(path.string());
-  // Non-blocking, so that a FIFO given as the file cannot hang the open.
-  const FileDescriptor fd = openFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (!fd) failWithErrno(name, "cannot read", errno);
-  // One byte past the largest is enough to know the file is too long.
-  const FileRead read = readRegularFile(fd.get(), kLargestCsv + 1);
-  if (read.error != 0) failWithErrno(name, "cannot read", read.error);
-  if (!read.regular) throw ServiceFailure(name + ": cannot read: not a regular file");
-  if (read.bytes.size() > kLargestCsv)
-    throw ServiceFailure(name + ": " + std::to_string(std::max<std::uint64_t>(read.length, read.bytes.size())) +
-                         " bytes is more than the CSV of a full ledger: nothing was imported");
-  return std::string(read.bytes.begin(), read.bytes.end());
+ImportedLedger readImport(CsvReader& csv, const Ledger& ledger) { return ImportReader(ledger).read(csv); }
+
+ImportedLedger readImport(std::string_view csv, const Ledger& ledger) {
+  CsvReader reader(csv);
+  return readImport(reader, ledger);
 }
 
-ImportedLedger readImport(std::string_view csv, const Ledger& ledger) { return ImportReader(ledger).read(csv); }
-
-void sortByCalendar(ImportedLedger& imported) {
-  auto key = [](const ImportedMonth& m) { return std::pair(m.entry.year, monthIndex(m.entry.month).value_or(kMonths)); };
-  std::stable_sort(imported.months.begin(), imported.months.end(),
-                   [&](const ImportedMonth& a, const ImportedMonth& b) { return key(a) < key(b); });
-}
-
-std::vector<MonthEntry> entriesOf(const ImportedLedger& imported) {
-  std::vector<MonthEntry> entries;
-  entries.reserve(imported.months.size());
-  for (const ImportedMonth& month : imported.months) entries.push_back(month.entry);
-  return entries;
+void sortByCalendar(ImportedLedger& imported, const RecordLayout& layout) {
+  std::vector<std::pair<double, std::size_t>> keys;
+  keys.reserve(imported.months.size());
+  for (std::size_t i = 0; i < imported.months.size(); ++i) {
+    const RecordView month = imported.record(i, layout);
+    keys.emplace_back(month.year(), monthIndex(month.month()).value_or(kMonths));
+  }
+  std::vector<std::size_t> index(keys.size());
+  for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+  std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  reorder(imported, layout, std::move(index));
 }
 
 }  // namespace hb::commands

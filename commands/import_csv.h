@@ -5,15 +5,17 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/books.h"
+#include "commands/csv_read.h"
 #include "commands/ledger_csv.h"
 #include "records/ledger_file.h"
+#include "records/ledger_snapshot.h"
 
 namespace hb::commands {
 
@@ -22,13 +24,15 @@ struct ImportedMonth {
   // The ledger's record the row was exported from: its record column,
   // where that record is in use.
   std::optional<RecordNumber> record;
-  MonthEntry entry;
-  // The total column as the CSV gives it, when it is not the total worked
-  // out (an empty one too).
-  std::optional<std::string> replacedTotal;
-  // The values typed that a single cannot hold as typed, each said as
-  // "Salary/wages \"16777217\" is stored as 16777216.00".
-  std::vector<std::string> inexact;
+};
+
+// What became of one of the CSV's own cells, said as the summary says it:
+// "Salary/wages \"16777217\" is stored as 16777216.00", a value a single
+// cannot hold as typed; or a total replaced by the sum of the amounts.
+struct CellNote {
+  std::size_t line;
+  std::string what;
+  bool totalReplaced;
 };
 
 struct BadRow {
@@ -38,26 +42,28 @@ struct BadRow {
 
 struct ImportedLedger {
   std::vector<ImportedMonth> months;  // in the order of the new ledger
-  std::vector<BadRow> bad;            // in line order; any at all and nothing is imported
-  std::optional<Origin> origin;       // the file the CSV says it was made from
-};
+  // The new ledger's record file, month i as record i + 1.
+  std::vector<std::uint8_t> records;
+  std::vector<CellNote> notes;    // in line order
+  std::vector<BadRow> bad;        // in line order; any at all and nothing is imported
+  std::optional<Origin> origin;   // the file the CSV says it was made from
 
-// The text of the CSV file. One larger than the CSV of a full ledger
-// could be, or that is not a regular file, is refused unread.
-std::string readImportFile(const std::filesystem::path& path);
+  // Month i (from 0) of the new ledger as its record.
+  RecordView record(std::size_t i, const RecordLayout& layout) const {
+    return {std::span(records).subspan(i * layout.length, layout.length), layout};
+  }
+};
 
 // Reads the CSV against ledger. A cell left as the export wrote it for the
 // row's record keeps the value stored there, bytes and all, so that a month
 // field the export escaped and an amount of more than two decimals come
 // back as they were.
+ImportedLedger readImport(CsvReader& csv, const Ledger& ledger);
 ImportedLedger readImport(std::string_view csv, const Ledger& ledger);
 
 // Puts the months in calendar order, by year and then month, a year's
 // months of no month word last; months of the same year and month keep the
 // order they had.
-void sortByCalendar(ImportedLedger& imported);
-
-// The months of the new ledger, in its order, for records/ to write.
-std::vector<MonthEntry> entriesOf(const ImportedLedger& imported);
+void sortByCalendar(ImportedLedger& imported, const RecordLayout& layout);
 
 }  // namespace hb::commands

@@ -15,8 +15,8 @@ namespace {
 // A number takes the first eight bytes of its field.
 constexpr std::size_t kNumberBytes = 8;
 
-bool sameNumber(double stored, float imported) {
-  return std::bit_cast<std::uint64_t>(stored) == std::bit_cast<std::uint64_t>(static_cast<double>(imported));
+bool sameNumber(double stored, double imported) {
+  return std::bit_cast<std::uint64_t>(stored) == std::bit_cast<std::uint64_t>(imported);
 }
 
 std::string change(std::string_view what, const std::string& before, const std::string& after) {
@@ -24,14 +24,15 @@ std::string change(std::string_view what, const std::string& before, const std::
 }
 
 // What a month changes in its record, in the order of the columns.
-std::vector<std::string> changesOf(const Ledger& ledger, const RecordView& was, const MonthEntry& now) {
+std::vector<std::string> changesOf(const Ledger& ledger, const RecordView& was, const RecordView& now) {
   std::vector<std::string> out;
-  if (!sameNumber(was.year(), now.year)) out.push_back(change("year", yearText(was.year()), yearText(now.year)));
-  if (was.month() != now.month) out.push_back(change("month", monthText(was.month()), monthText(now.month)));
+  if (!sameNumber(was.year(), now.year())) out.push_back(change("year", yearText(was.year()), yearText(now.year())));
+  if (was.month() != now.month()) out.push_back(change("month", monthText(was.month()), monthText(now.month())));
   for (std::size_t k = 0; k < was.amounts(); ++k)
-    if (!sameNumber(was.amount(k), now.amounts[k]))
-      out.push_back(change(ledger.kind.categories[k], amountText(was.amount(k)), amountText(now.amounts[k])));
-  if (!sameNumber(was.total(), now.total)) out.push_back(change("total", amountText(was.total()), amountText(now.total)));
+    if (!sameNumber(was.amount(k), now.amount(k)))
+      out.push_back(change(ledger.kind.categories[k], amountText(was.amount(k)), amountText(now.amount(k))));
+  if (!sameNumber(was.total(), now.total()))
+    out.push_back(change("total", amountText(was.total()), amountText(now.total())));
   return out;
 }
 
@@ -85,10 +86,11 @@ class Summary {
   }
 
   void changed() {
-    for (const ImportedMonth& m : imported_.months) {
+    for (std::size_t i = 0; i < imported_.months.size(); ++i) {
+      const ImportedMonth& m = imported_.months[i];
       if (!m.record) continue;
       const RecordView was = ledger_.snapshot.record(*m.record);
-      std::vector<std::string> changes = changesOf(ledger_, was, m.entry);
+      std::vector<std::string> changes = changesOf(ledger_, was, imported_.record(i, ledger_.kind.layout));
       if (changes.empty() && !blanksAfterItsNumbers(was))
         changes.emplace_back("the blanks after its numbers are put back");
       if (changes.empty()) continue;
@@ -127,8 +129,9 @@ class Summary {
     for (std::size_t i = 0; i < imported_.months.size(); ++i) {
       const ImportedMonth& m = imported_.months[i];
       if (m.record) continue;
-      line(recordName(file_, i + 1) + ", " + monthOf(m.entry.month, m.entry.year) +
-           ": added from line " + std::to_string(m.line));
+      const RecordView now = imported_.record(i, ledger_.kind.layout);
+      line(recordName(file_, i + 1) + ", " + monthOf(now.month(), now.year()) + ": added from line " +
+           std::to_string(m.line));
       ++added_;
     }
   }
@@ -136,18 +139,9 @@ class Summary {
   // What became of the CSV's own cells, by line: the values a single does
   // not hold as typed, and the totals replaced.
   void cellsOfTheCsv() {
-    std::vector<const ImportedMonth*> byLine;
-    for (const ImportedMonth& m : imported_.months)
-      if (m.replacedTotal || !m.inexact.empty()) byLine.push_back(&m);
-    std::sort(byLine.begin(), byLine.end(), [](const auto* a, const auto* b) { return a->line < b->line; });
-    for (const ImportedMonth* m : byLine) {
-      const std::string where = std::string(csvName_) + " line " + std::to_string(m->line) + ": ";
-      for (const std::string& value : m->inexact) line(where + value);
-      if (!m->replacedTotal) continue;
-      const std::string sum = amountText(m->entry.total);
-      line(where + (m->replacedTotal->empty() ? "no total: the sum of its amounts, " + sum + ", is taken"
-                                              : "total " + inQuotes(*m->replacedTotal) + " is replaced by the sum of its amounts, " + sum));
-      ++replaced_;
+    for (const CellNote& note : imported_.notes) {
+      line(std::string(csvName_) + " line " + std::to_string(note.line) + ": " + note.what);
+      if (note.totalReplaced) ++replaced_;
     }
   }
 

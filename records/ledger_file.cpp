@@ -157,17 +157,6 @@ void setMonth(RecordBuffer& record, const RecordLayout& layout, const MonthEntry
   record.setNumber(layout.total, entry.total);
 }
 
-std::vector<std::uint8_t> recordFileOf(std::span<const MonthEntry> months, const RecordLayout& layout) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(months.size() * layout.length);
-  RecordBuffer record(layout.length);
-  for (const MonthEntry& month : months) {
-    setMonth(record, layout, month);
-    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
-  }
-  return bytes;
-}
-
 void LedgerFile::set(const MonthEntry& entry) {
   holdRecordInBuffer();
   setMonth(buffer_, layout_, entry);

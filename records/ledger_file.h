@@ -41,9 +41,6 @@ float monthTotal(const RecordLayout& layout, std::span<const float> amounts);
 // The month's values into a record's bytes by the layout.
 void setMonth(RecordBuffer& record, const RecordLayout& layout, const MonthEntry& entry);
 
-// The record file that holds the months, one record each from record 1.
-std::vector<std::uint8_t> recordFileOf(std::span<const MonthEntry> months, const RecordLayout& layout);
-
 class LedgerFile {
  public:
   // One pass over the records, as a search step, a year total or a save's

@@ -44,14 +44,12 @@ void LedgerReplacement::openLocked() {
   file_->lock();
   ReadBytes bytes(static_cast<std::size_t>(file_->size()));
   file_->readRecords(1, bytes);
-  contents_ = FileContents{bytes.size(), std::move(bytes), std::nullopt};
+  old_ = std::make_shared<const ReadBytes>(std::move(bytes));
 }
 
 LedgerSnapshot LedgerReplacement::ledger() const {
-  if (!contents_) return LedgerSnapshot(layout_, std::nullopt);
-  const ReadBytes& whole = contents_->bytes;
-  const auto held = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(whole.size(), ledgerBytes(layout_)));
-  return LedgerSnapshot(layout_, FileContents{contents_->length, {whole.begin(), whole.begin() + held}, std::nullopt});
+  if (!old_) return LedgerSnapshot(layout_, std::nullopt);
+  return LedgerSnapshot(layout_, old_);
 }
 
 std::filesystem::path LedgerReplacement::newFilePath() const {
@@ -63,8 +61,8 @@ std::filesystem::path LedgerReplacement::replace(std::span<const std::uint8_t> b
   std::filesystem::path copy;
   if (file_) {
     file_->refuseUnlessWritable();
-    keepDayCopy(books(), layout_, contents_->bytes, today(), calls_);
-    copy = writeCopy(contents_->bytes, backup, calls_);
+    keepDayCopy(books(), layout_, *old_, today(), calls_);
+    copy = writeCopy(*old_, backup, calls_);
   } else {
     createLocked();
   }
@@ -76,7 +74,7 @@ std::filesystem::path LedgerReplacement::replaceKeepingHistory(std::span<const s
   std::filesystem::path copy;
   if (file_) {
     file_->refuseUnlessWritable();
-    copy = keepInHistory(books(), layout_, contents_->bytes, day, calls_);
+    copy = keepInHistory(books(), layout_, *old_, day, calls_);
   } else {
     createLocked();
   }
@@ -128,17 +126,16 @@ void LedgerReplacement::writeNewFile(std::span<const std::uint8_t> bytes) {
   }
 }
 
-bool LedgerReplacement::holds(std::span<const MonthEntry> months) const {
-  const std::vector<std::uint8_t> bytes = recordFileOf(months, layout_);
-  const std::size_t length = contents_ ? contents_->bytes.size() : 0;
-  return length == bytes.size() && (bytes.empty() || std::equal(bytes.begin(), bytes.end(), contents_->bytes.begin()));
+bool LedgerReplacement::holds(std::span<const std::uint8_t> bytes) const {
+  const std::size_t length = old_ ? old_->size() : 0;
+  return length == bytes.size() && (bytes.empty() || std::equal(bytes.begin(), bytes.end(), old_->begin()));
 }
 
-std::optional<std::filesystem::path> LedgerReplacement::replaceWith(std::span<const MonthEntry> months,
+std::optional<std::filesystem::path> LedgerReplacement::replaceWith(std::span<const std::uint8_t> bytes,
                                                                     const std::tm& at) {
   const bool missing = !file_;
   const std::filesystem::path backup = (path_.parent_path() / datedCopyName(layout_, at)).lexically_normal();
-  const std::filesystem::path copy = replace(recordFileOf(months, layout_), backup);
+  const std::filesystem::path copy = replace(bytes, backup);
   if (missing) return std::nullopt;
   return copy;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,13 +67,13 @@ class LedgerReplacement {
   // first whether the day has a copy or not, for a restore; the copy's name.
   std::filesystem::path replaceKeepingHistory(std::span<const std::uint8_t> bytes, const std::tm& day);
 
-  // Whether the file holds these months already, byte for byte.
-  bool holds(std::span<const MonthEntry> months) const;
+  // Whether the file holds these bytes already.
+  bool holds(std::span<const std::uint8_t> bytes) const;
 
-  // Replaces the ledger with the months, the old file kept beside it under
+  // Replaces the ledger with the bytes, the old file kept beside it under
   // its dated copy name (copy_name.h) taken at, numbered when that is
-  // taken; the copy's path, none for a missing file, which the months make.
-  std::optional<std::filesystem::path> replaceWith(std::span<const MonthEntry> months, const std::tm& at);
+  // taken; the copy's path, none for a missing file, which the bytes make.
+  std::optional<std::filesystem::path> replaceWith(std::span<const std::uint8_t> bytes, const std::tm& at);
 
   // The file the new bytes are written to before the rename.
   std::filesystem::path newFilePath() const;
@@ -92,8 +93,9 @@ class LedgerReplacement {
   const ReplacementName& what_;
   SaveCalls calls_;
   StandardErrorWait wait_;
-  std::optional<RecordFile> file_;        // under the lock; none for a missing file
-  std::optional<FileContents> contents_;  // its whole bytes
+  std::optional<RecordFile> file_;  // under the lock; none for a missing file
+  // Its whole bytes, which the ledger() handed out shares.
+  std::shared_ptr<const ReadBytes> old_;
 };
 
 }  // namespace hb

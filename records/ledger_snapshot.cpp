@@ -1,5 +1,7 @@
 #include "records/ledger_snapshot.h"
 
+#include <algorithm>
+
 namespace hb {
 
 LedgerSnapshot::LedgerSnapshot(const std::filesystem::path& directory, const RecordLayout& layout)
@@ -10,9 +12,13 @@ LedgerSnapshot::LedgerSnapshot(const RecordLayout& layout, std::optional<FileCon
   missing_ = false;
   length_ = contents->length;
   unfinished_ = contents->unfinished;
-  bytes_ = std::move(contents->bytes);
-  records_ = static_cast<RecordNumber>(bytes_.size() / layout.length);
-  bytes_.resize(static_cast<std::size_t>(records_) * layout.length);
+  records_ = static_cast<RecordNumber>(contents->bytes.size() / layout.length);
+  bytes_ = std::make_shared<const ReadBytes>(std::move(contents->bytes));
 }
+
+LedgerSnapshot::LedgerSnapshot(const RecordLayout& layout, std::shared_ptr<const ReadBytes> file)
+    : layout_(layout), missing_(false), length_(file->size()),
+      records_(static_cast<RecordNumber>(std::min<std::uint64_t>(file->size() / layout.length, kMaxRecords))),
+      bytes_(std::move(file)) {}
 
 }  // namespace hb

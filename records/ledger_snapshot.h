@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -47,6 +48,9 @@ class LedgerSnapshot {
   LedgerSnapshot(const std::filesystem::path& directory, const RecordLayout& layout);
   // The ledger in contents, a file read by other means; none is a missing file.
   LedgerSnapshot(const RecordLayout& layout, std::optional<FileContents> contents);
+  // The ledger in a whole file read by other means, whose bytes the
+  // snapshot shares, records 1 to 10000 of them.
+  LedgerSnapshot(const RecordLayout& layout, std::shared_ptr<const ReadBytes> file);
 
   const RecordLayout& layout() const { return layout_; }
   bool missing() const { return missing_; }
@@ -60,9 +64,12 @@ class LedgerSnapshot {
   // Records 1 to this are held: the whole records up to record 10000.
   RecordNumber records() const { return records_; }
   // The bytes of records 1 to records().
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  std::span<const std::uint8_t> bytes() const {
+    if (!bytes_) return {};
+    return std::span(*bytes_).first(static_cast<std::size_t>(records_) * layout_.length);
+  }
   RecordView record(RecordNumber n) const {
-    return {std::span(bytes_).subspan(static_cast<std::size_t>(n - 1) * layout_.length, layout_.length), layout_};
+    return {std::span(*bytes_).subspan(static_cast<std::size_t>(n - 1) * layout_.length, layout_.length), layout_};
   }
 
  private:
@@ -71,7 +78,9 @@ class LedgerSnapshot {
   std::uint64_t length_ = 0;
   RecordNumber records_ = 0;
   std::optional<UnfinishedWrite> unfinished_;
-  ReadBytes bytes_;
+  // Shared by the snapshot's copies, which never change them: a command
+  // that hands a ledger on copies no bytes.
+  std::shared_ptr<const ReadBytes> bytes_;
 };
 
 }  // namespace hb

@@ -1,13 +1,16 @@
 // The commands' own rules for money and for text from the record files:
-// cents exactly as the money masks round them, and bytes that cannot reach
-// a terminal or break a format.
+// cents exactly as the money masks round them, bytes that cannot reach a
+// terminal or break a format, and CSV read whole or a piece at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "commands/csv_read.h"
 #include "commands/escape.h"
 #include "commands/money.h"
 #include "tests/support/table_test.h"
@@ -88,6 +91,41 @@ TEST(Escaping, KeepsControlBytesFromTerminalsAndQuotesEachFormat) {
   expectResultMatches<std::string, std::string>(
       {{"MAY", "\"MAY\""}, {"a\"b\\c", "\"a\\\"b\\\\c\""}, {"\x01", "\"\\u0001\""}}, jsonString);
   expectResultMatches<std::string, std::string>({{"<b>&'\"", "&lt;b&gt;&amp;&#39;&quot;"}}, htmlText);
+}
+
+using Rows = std::vector<std::tuple<std::size_t, std::vector<std::string>, std::string>>;
+
+Rows rowsOf(CsvReader reader) {
+  Rows rows;
+  CsvRow row;
+  while (reader.next(row)) rows.emplace_back(row.line, std::vector<std::string>(row.fields.begin(), row.fields.end()), row.fault);
+  return rows;
+}
+
+// A source that gives at most step bytes a call, as a file read may.
+CsvSource sourceOf(const std::string& text, std::size_t step) {
+  return [&text, step, at = std::size_t{0}](std::span<char> out) mutable {
+    const std::size_t n = std::min({step, out.size(), text.size() - at});
+    std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(at), n, out.begin());
+    at += n;
+    return n;
+  };
+}
+
+// Rows of every kind, each put across the end of the reader's first piece
+// at every place in turn by the line before them: a row cut there is read
+// again whole, a CRLF cut between its bytes is one line end.
+TEST(CsvPieces, GiveTheRowsOfTheWholeText) {
+  const std::string rows =
+      "\xEF\xBB\xBF" "a,\"b,\"\"c\"\"\r\nd\",e\r\n\"f\r\ng\"x,h\rin\"ch,\n,,\r\n\"never closed";
+  const std::size_t piece = 64 * 1024;
+  for (std::size_t cut = piece - rows.size() - 1; cut <= piece + 1; ++cut) {
+    const std::string text = std::string(cut - 1, 'z') + "\n" + rows.substr(3);
+    ASSERT_EQ(rowsOf(CsvReader(sourceOf(text, 4096))), rowsOf(CsvReader(text))) << "cut at " << cut;
+  }
+  const std::string longField = "1,\"" + std::string(3 * piece, 'q') + "\"\"\",2\r\n3\n";
+  for (const std::string& text : {rows, longField})
+    EXPECT_EQ(rowsOf(CsvReader(sourceOf(text, 1000))), rowsOf(CsvReader(text)));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/export.h"
 #include "commands/import_csv.h"
@@ -49,19 +50,24 @@ void requireShowable(std::string_view text) {
 void checkTaken(const c::Ledger& ledger, const c::ImportedLedger& imported) {
   const hb::RecordLayout& layout = ledger.kind.layout;
   HB_REQUIRE(imported.months.size() <= static_cast<std::size_t>(hb::kMaxRecords));
-  for (const c::ImportedMonth& m : imported.months) {
-    HB_REQUIRE(m.entry.year != 0 && std::isfinite(m.entry.year));
-    HB_REQUIRE(std::all_of(m.entry.amounts.begin(), m.entry.amounts.end(), [](float a) { return std::isfinite(a); }));
-    HB_REQUIRE(m.entry.total == hb::monthTotal(layout, m.entry.amounts));
+  for (std::size_t i = 0; i < imported.months.size(); ++i) {
+    const hb::RecordView month = imported.record(i, layout);
+    HB_REQUIRE(month.year() != 0 && std::isfinite(month.year()));
+    std::vector<float> amounts;
+    for (std::size_t k = 0; k < month.amounts(); ++k) {
+      HB_REQUIRE(std::isfinite(month.amount(k)));
+      amounts.push_back(static_cast<float>(month.amount(k)));
+    }
+    HB_REQUIRE(month.total() == hb::monthTotal(layout, amounts));
   }
   requireShowable(c::importSummary(ledger, imported, "in.csv"));
-  const Bytes bytes = recordFileOf(c::entriesOf(imported), layout);
+  const Bytes& bytes = imported.records;
   HB_REQUIRE(bytes.size() == imported.months.size() * layout.length);
   const c::Ledger made = ledgerOf(ledger.kind, bytes);
   const c::ImportedLedger again =
       c::readImport(hb::test::outputText([&](c::Output& out) { c::exportCsv({&made}, out); }), made);
   HB_REQUIRE(again.bad.empty());
-  HB_REQUIRE(recordFileOf(c::entriesOf(again), layout) == bytes);
+  HB_REQUIRE(again.records == bytes);
 }
 
 }  // namespace
