@@ -110,23 +110,40 @@ std::string& CsvReader::roomFor(std::size_t number) {
   return room;
 }
 
+namespace {
+
+// Out of the way of the scan, which then keeps its place in registers.
+[[gnu::noinline, gnu::cold]] void noteQuoteInside(CsvRow& row, std::size_t number) {
+  noteFault(row, "a quote inside field " + std::to_string(number) + ", which does not begin with one");
+}
+
+}  // namespace
+
 // A field ends at a comma or a line end; a quote inside it is a fault.
+// Every byte of an import passes here: the place is kept in a local, which
+// a store through the text's bytes could otherwise be taken to change, and
+// the bytes above the comma, which are none of the four that stop a field
+// (digits, the point, the minus, letters), are passed with one comparison.
 std::string_view CsvReader::plainField(CsvRow& row, std::size_t number) {
   static constexpr auto kStops = [] {
     std::array<bool, 256> stops{};
     for (unsigned char c : {',', '\r', '\n', '"'}) stops[c] = true;
     return stops;
   }();
-  const std::size_t start = at_;
+  static_assert('"' < ',' && '\r' < ',' && '\n' < ',');
+  const char* const text = text_.data();
+  const std::size_t size = text_.size(), start = at_;
+  std::size_t at = start;
   bool quote = false;
-  for (; !atEnd(); ++at_) {
-    const auto c = static_cast<unsigned char>(text_[at_]);
-    if (!kStops[c]) continue;
+  for (; at < size; ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c > ',' || !kStops[c]) continue;
     if (c != '"') break;
     quote = true;
   }
-  if (quote) noteFault(row, "a quote inside field " + std::to_string(number) + ", which does not begin with one");
-  return {text_.data() + start, at_ - start};
+  at_ = at;
+  if (quote) noteQuoteInside(row, number);
+  return {text + start, at - start};
 }
 
 // From the opening quote to the closing one, line ends kept as they are;

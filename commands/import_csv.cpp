@@ -42,6 +42,15 @@ bool isExportedAmount(std::string_view cell, double stored) {
   return centsOf(stored) == cents;
 }
 
+// The stored amount, when its cell is the export's text of its cents, the
+// usual case, told at once: a value within half a cent of cents below the
+// largest amount is money.
+std::optional<float> keptCents(std::string_view cell, double stored) {
+  const std::optional<Cents> cents = moneyCents(cell);
+  if (!cents || !(std::fabs(stored * 100 - static_cast<double>(*cents)) < 0.49)) return std::nullopt;
+  return asSingle(stored);
+}
+
 // A whole year of up to seven digits is written in its digits, as the plain
 // number form shows it.
 bool isExportedYear(std::string_view cell, double stored) {
@@ -160,8 +169,12 @@ class RowReader {
   // here, typed or kept.
   float amount(std::size_t k, std::vector<CellNote>& notes) {
     const std::string_view cell = row_.fields[kFirstAmountColumn + k];
-    if (const auto& r = stored(); r && isExportedAmount(cell, r->amount(k)))
-      if (auto amount = asSingle(r->amount(k))) return isMoney(k, cell, *amount) ? *amount : 0;
+    if (const auto& r = stored()) {
+      const double value = r->amount(k);
+      if (const auto kept = keptCents(cell, value)) return *kept;
+      if (isExportedAmount(cell, value))
+        if (auto amount = asSingle(value)) return isMoney(k, cell, *amount) ? *amount : 0;
+    }
     const auto typed = parseTypedNumber(cell);
     if (!typed) {
       faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is not a number");

@@ -22,10 +22,14 @@ void RecordBuffer::setText(Field f, std::string_view text) {
 
 std::string RecordBuffer::text(Field f) const { return textIn(bytes_, f); }
 
+// The blanks only after the number, and the two after an amount's in one
+// store: an import sets every number of ten thousand records.
 void RecordBuffer::setNumber(Field f, float value) {
   auto field = std::span(bytes_).subspan(f.offset, f.width);
-  std::fill(field.begin(), field.end(), ' ');
   toEightBytes(static_cast<double>(value), field.first<8>());
+  const auto after = field.subspan(8);
+  if (after.size() == 2) std::memcpy(after.data(), "  ", 2);
+  else std::fill(after.begin(), after.end(), ' ');
 }
 
 double RecordBuffer::number(Field f) const { return numberIn(bytes_, f); }
