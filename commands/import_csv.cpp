@@ -64,10 +64,15 @@ bool isExportedYear(std::string_view cell, double stored) {
   if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front())) ||
       (digits.front() == '0' && digits.size() > 1))
     return false;
+  // More digits, with no zero first, are more than the year stored.
+  if (digits.size() > 7) return false;
   int year = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), year);
-  return error == std::errc() && end == digits.data() + digits.size() && (negative ? -year : year) == stored &&
-         !(negative && year == 0);
+  for (const char c : digits) {
+    const auto digit = static_cast<unsigned char>(c) - '0';
+    if (digit < 0 || digit > 9) return false;
+    year = year * 10 + digit;
+  }
+  return (negative ? -year : year) == stored && !(negative && year == 0);
 }
 
 bool isExportedMonth(std::string_view cell, const MonthName& month) {

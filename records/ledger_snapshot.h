@@ -23,7 +23,11 @@ class RecordView {
  public:
   RecordView(std::span<const std::uint8_t> bytes, const RecordLayout& layout) : bytes_(bytes), layout_(layout) {}
   double year() const { return numberIn(bytes_, layout_.year); }
-  MonthName month() const { return MonthName::stored(textIn(bytes_, layout_.month)); }
+  // From the bytes where they lie, no string between: the commands read
+  // every month.
+  MonthName month() const {
+    return MonthName::stored({reinterpret_cast<const char*>(bytes_.data()) + layout_.month.offset, layout_.month.width});
+  }
   std::size_t amounts() const { return layout_.amounts.size(); }
   double amount(std::size_t k) const { return numberIn(bytes_, layout_.amounts[k]); }
   double total() const { return numberIn(bytes_, layout_.total); }
