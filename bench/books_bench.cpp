@@ -160,9 +160,9 @@ void importCsv(benchmark::State& state, const LedgerKind& kind) {
     const commands::ImportedLedger imported = commands::readImport(csv, ledger);
     const std::string summary = commands::importSummary(ledger, imported, "in.csv");
     if (!imported.bad.empty() || imported.months.size() != kMaxRecords) state.SkipWithError("not imported");
-    bytes = imported.records.size();
+    bytes = imported.recordFile().size();
     benchmark::DoNotOptimize(summary.data());
-    benchmark::DoNotOptimize(imported.records.data());
+    benchmark::DoNotOptimize(imported.recordFile().data());
   }
   state.counters["record_bytes"] = static_cast<double>(bytes);
 }

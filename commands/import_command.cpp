@@ -59,7 +59,7 @@ class Import : public Command {
       output.note(csvName + " names no file it was made from: whether " + file + " has changed since is not checked");
     // A CSV that would change nothing is no change whatever its record
     // column and origin say: the same CSV imported twice, for one.
-    if (replacement.holds(imported.records)) {
+    if (replacement.holds(imported.recordFile())) {
       output.write(file + " holds these months already: nothing was written\n");
       return kDone;
     }
@@ -76,8 +76,8 @@ class Import : public Command {
       output.write(summary + "a dry run: nothing was written\n");
       return kDone;
     }
-    const std::optional<std::filesystem::path> backup = replacement.replaceWith(imported.records, localNow());
-    output.write(summary + "wrote " + file + ", " + std::to_string(imported.records.size()) + " bytes" +
+    const std::optional<std::filesystem::path> backup = replacement.replaceWith(imported.recordFile(), localNow());
+    output.write(summary + "wrote " + file + ", " + std::to_string(imported.recordFile().size()) + " bytes" +
                  (backup ? "; the ledger as it was is " + printable(backup->string()) : "") + "\n");
     return kDone;
   }

@@ -245,10 +245,20 @@ std::string joined(const std::vector<std::string>& parts) {
   return text;
 }
 
+// The new ledger's bytes made, from the old ledger's while they are those.
+void makeRecords(ImportedLedger& imported, std::size_t room = 0) {
+  if (!imported.unchanged) return;
+  imported.records.reserve(std::max(room, imported.unchanged->size()));
+  imported.records.assign(imported.unchanged->begin(), imported.unchanged->end());
+  imported.unchanged.reset();
+}
+
 // Month i of the new ledger becomes month index[i] of the ledger as it was,
 // in place: each cycle of the order is followed round with one record and
 // one month held aside.
 void reorder(ImportedLedger& imported, const RecordLayout& layout, std::vector<std::size_t> index) {
+  if (std::is_sorted(index.begin(), index.end())) return;
+  makeRecords(imported);
   const std::size_t length = layout.length;
   std::vector<std::uint8_t> aside(length);
   const auto recordAt = [&](std::size_t i) { return imported.records.begin() + static_cast<std::ptrdiff_t>(i * length); };
@@ -290,7 +300,7 @@ class ImportReader {
     if (std::string fault = headerFault(row, ledger_.kind); !fault.empty()) return refused(1, fault);
     const std::size_t expected = expectedMonths(ledger_);
     out_.months.reserve(expected);
-    out_.records.reserve(expected * layout_.length);
+    out_.unchanged = ledger_.snapshot.bytes().first(0);
     orders_.reserve(expected);
     while (reader.next(row)) {
       if (allEmpty(row)) continue;
@@ -355,7 +365,21 @@ class ImportReader {
     orders_.push_back(order);
     out_.months.push_back({row.line, reader.record()});
     setMonth(record_, layout_, entry_);
-    out_.records.insert(out_.records.end(), record_.bytes().begin(), record_.bytes().end());
+    keepRecord();
+  }
+
+  void keepRecord() {
+    const std::span<const std::uint8_t> made = record_.bytes();
+    if (out_.unchanged) {
+      const std::span<const std::uint8_t> old = ledger_.snapshot.bytes();
+      const std::size_t at = out_.unchanged->size();
+      if (at + made.size() <= old.size() && std::equal(made.begin(), made.end(), old.begin() + static_cast<std::ptrdiff_t>(at))) {
+        out_.unchanged = old.first(at + made.size());
+        return;
+      }
+      makeRecords(out_, expectedMonths(ledger_) * layout_.length);
+    }
+    out_.records.insert(out_.records.end(), made.begin(), made.end());
   }
 
   // By the record column, those without one after the others in the order

@@ -42,15 +42,22 @@ struct BadRow {
 
 struct ImportedLedger {
   std::vector<ImportedMonth> months;  // in the order of the new ledger
-  // The new ledger's record file, month i as record i + 1.
+  // While each month makes the bytes of the old ledger's record in its
+  // place, as an unchanged export does, the new ledger is those first
+  // records of the ledger read against, copied nowhere; from the first
+  // month that differs, its bytes are made here.
+  std::optional<std::span<const std::uint8_t>> unchanged;
   std::vector<std::uint8_t> records;
   std::vector<CellNote> notes;    // in line order
   std::vector<BadRow> bad;        // in line order; any at all and nothing is imported
   std::optional<Origin> origin;   // the file the CSV says it was made from
 
+  // The new ledger's record file, month i as record i + 1; while the
+  // months are unchanged, it holds as long as the ledger read against.
+  std::span<const std::uint8_t> recordFile() const { return unchanged ? *unchanged : std::span(records); }
   // Month i (from 0) of the new ledger as its record.
   RecordView record(std::size_t i, const RecordLayout& layout) const {
-    return {std::span(records).subspan(i * layout.length, layout.length), layout};
+    return {recordFile().subspan(i * layout.length, layout.length), layout};
   }
 };
 

@@ -61,13 +61,13 @@ void checkTaken(const c::Ledger& ledger, const c::ImportedLedger& imported) {
     HB_REQUIRE(month.total() == hb::monthTotal(layout, amounts));
   }
   requireShowable(c::importSummary(ledger, imported, "in.csv"));
-  const Bytes& bytes = imported.records;
+  const Bytes bytes(imported.recordFile().begin(), imported.recordFile().end());
   HB_REQUIRE(bytes.size() == imported.months.size() * layout.length);
   const c::Ledger made = ledgerOf(ledger.kind, bytes);
   const c::ImportedLedger again =
       c::readImport(hb::test::outputText([&](c::Output& out) { c::exportCsv({&made}, out); }), made);
   HB_REQUIRE(again.bad.empty());
-  HB_REQUIRE(again.records == bytes);
+  HB_REQUIRE(std::ranges::equal(again.recordFile(), bytes));
 }
 
 }  // namespace
