@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-namespace hb::commands {
+namespace hb {
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -189,4 +189,4 @@ std::string_view CsvReader::quotedField(CsvRow& row, std::size_t number) {
   return *room;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

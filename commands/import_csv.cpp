@@ -14,7 +14,7 @@
 #include "commands/wording.h"
 #include "console/number_text.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 bool allEmpty(const CsvRow& row) {
@@ -429,4 +429,4 @@ void sortByCalendar(ImportedLedger& imported, const RecordLayout& layout) {
   reorder(imported, layout, std::move(index));
 }
 
-}  // namespace hb::commands
+}  // namespace hb

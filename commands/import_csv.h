@@ -17,7 +17,7 @@
 #include "records/ledger_file.h"
 #include "records/ledger_snapshot.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct ImportedMonth {
   std::size_t line;
@@ -73,4 +73,4 @@ ImportedLedger readImport(std::string_view csv, const Ledger& ledger);
 // order they had.
 void sortByCalendar(ImportedLedger& imported, const RecordLayout& layout);
 
-}  // namespace hb::commands
+}  // namespace hb

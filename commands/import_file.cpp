@@ -10,7 +10,7 @@
 #include "commands/escape.h"
 #include "console/service_failure.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // Ten times the CSV of a full expense ledger.
@@ -44,4 +44,4 @@ void ImportFile::refuseTooLarge(std::uint64_t bytes) const {
                        " bytes is more than the CSV of a full ledger: nothing was imported");
 }
 
-}  // namespace hb::commands
+}  // namespace hb

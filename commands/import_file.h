@@ -11,7 +11,7 @@
 
 #include "console/posix.h"
 
-namespace hb::commands {
+namespace hb {
 
 class ImportFile {
  public:
@@ -32,4 +32,4 @@ class ImportFile {
   std::uint64_t done_ = 0;
 };
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -15,7 +15,7 @@
 #include "commands/money.h"
 #include "tests/support/table_test.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 using test::expectResultMatches;
@@ -129,4 +129,4 @@ TEST(CsvPieces, GiveTheRowsOfTheWholeText) {
 }
 
 }  // namespace
-}  // namespace hb::commands
+}  // namespace hb
