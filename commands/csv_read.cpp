@@ -32,6 +32,29 @@ void noteFault(CsvRow& row, std::string what) {
   if (row.fault.empty()) row.fault = std::move(what);
 }
 
+// Out of the way of the scan, which then keeps its place in registers.
+[[gnu::noinline, gnu::cold]] void noteQuoteInside(CsvRow& row, std::size_t number) {
+  noteFault(row, "a quote inside field " + std::to_string(number) + ", which does not begin with one");
+}
+
+// The end of a plain field from at: the comma or line end after it, or the
+// end of the text; quote says whether a quote was passed.
+std::size_t plainEnd(const char* text, std::size_t at, std::size_t size, bool& quote) {
+  static constexpr auto kStops = [] {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : {',', '\r', '\n', '"'}) stops[c] = true;
+    return stops;
+  }();
+  static_assert('"' < ',' && '\r' < ',' && '\n' < ',');
+  for (; at < size; ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c > ',' || !kStops[c]) continue;
+    if (c != '"') break;
+    quote = true;
+  }
+  return at;
+}
+
 // A piece holds many rows, so that few are read twice (refill).
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
@@ -87,20 +110,38 @@ bool CsvReader::next(CsvRow& row) {
   }
 }
 
+// The place is kept in a local for a row of plain fields, which a store
+// of a field could otherwise be taken to change: every byte of an import
+// passes here.
 void CsvReader::readRow(CsvRow& row) {
   row.line = line_;
   row.fault.clear();
   row.fields.clear();
+  const char* const text = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t at = at_;
   for (;;) {
     const std::size_t number = row.fields.size() + 1;
-    row.fields.push_back(atEnd() || text_[at_] != '"' ? plainField(row, number) : quotedField(row, number));
-    if (atEnd()) break;
-    if (atLineEnd()) {
-      passLineEnd();
-      break;
+    if (at < size && text[at] == '"') {
+      at_ = at;
+      row.fields.push_back(quotedField(row, number));
+      at = at_;
+    } else {
+      const std::size_t start = at;
+      bool quote = false;
+      at = plainEnd(text, at, size, quote);
+      if (quote) noteQuoteInside(row, number);
+      row.fields.emplace_back(text + start, at - start);
     }
-    ++at_;  // the comma
+    if (at >= size) break;
+    if (text[at] == '\n' || text[at] == '\r') {
+      at_ = at;
+      passLineEnd();
+      return;
+    }
+    ++at;  // the comma
   }
+  at_ = at;
 }
 
 std::string& CsvReader::roomFor(std::size_t number) {
@@ -110,40 +151,15 @@ std::string& CsvReader::roomFor(std::size_t number) {
   return room;
 }
 
-namespace {
-
-// Out of the way of the scan, which then keeps its place in registers.
-[[gnu::noinline, gnu::cold]] void noteQuoteInside(CsvRow& row, std::size_t number) {
-  noteFault(row, "a quote inside field " + std::to_string(number) + ", which does not begin with one");
-}
-
-}  // namespace
-
 // A field ends at a comma or a line end; a quote inside it is a fault.
-// Every byte of an import passes here: the place is kept in a local, which
-// a store through the text's bytes could otherwise be taken to change, and
-// the bytes above the comma, which are none of the four that stop a field
+// The bytes above the comma, which are none of the four that stop a field
 // (digits, the point, the minus, letters), are passed with one comparison.
 std::string_view CsvReader::plainField(CsvRow& row, std::size_t number) {
-  static constexpr auto kStops = [] {
-    std::array<bool, 256> stops{};
-    for (unsigned char c : {',', '\r', '\n', '"'}) stops[c] = true;
-    return stops;
-  }();
-  static_assert('"' < ',' && '\r' < ',' && '\n' < ',');
-  const char* const text = text_.data();
-  const std::size_t size = text_.size(), start = at_;
-  std::size_t at = start;
+  const std::size_t start = at_;
   bool quote = false;
-  for (; at < size; ++at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c > ',' || !kStops[c]) continue;
-    if (c != '"') break;
-    quote = true;
-  }
-  at_ = at;
+  at_ = plainEnd(text_.data(), start, text_.size(), quote);
   if (quote) noteQuoteInside(row, number);
-  return {text + start, at - start};
+  return text_.substr(start, at_ - start);
 }
 
 // From the opening quote to the closing one, line ends kept as they are;
