@@ -29,7 +29,8 @@ struct CsvRow {
 // A field as a spreadsheet may have padded it, without its blanks at
 // either end.
 std::string_view trimmed(std::string_view field);
-// A field in upper case, for names a spreadsheet may have changed the case of.
+// A field in upper case, for names a spreadsheet or a user may have changed
+// the case of: ASCII letters only, whatever the locale.
 std::string upperCase(std::string_view field);
 
 // Fills the front of its span with the next bytes of a CSV and says how
