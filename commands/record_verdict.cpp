@@ -31,13 +31,14 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFin
   double sum = 0;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
     const double amount = r.amount(k);
-    // The finding is worded only when there is one.
-    if (const std::string_view fault = amountFault(amount); !fault.empty())
-      out.push_back({Soundness::Unsound, "amount " + std::to_string(k + 1) + " (" +
-                                             std::string(ledger.kind.categories[k]) + ") is " + amountText(amount) +
-                                             ", " + std::string(fault)});
-    finite = finite && std::isfinite(amount);
     sum += amount;
+    // Money, the rule of amountFault in one compare; the finding is worded
+    // only when there is one.
+    if (std::fabs(amount) < kLargestAmount) continue;
+    out.push_back({Soundness::Unsound, "amount " + std::to_string(k + 1) + " (" +
+                                           std::string(ledger.kind.categories[k]) + ") is " + amountText(amount) +
+                                           ", " + std::string(amountFault(amount))});
+    finite = finite && std::isfinite(amount);
   }
   if (!std::isfinite(r.total()))
     out.push_back({Soundness::Suspicious, "total is " + amountText(r.total()) + ", not a finite number"});
@@ -61,17 +62,27 @@ std::string_view amountFault(double amount) {
   return "";
 }
 
-std::vector<RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& r) {
-  std::vector<RecordFinding> out;
+RecordNumber FirstOfMonth::first(double year, int month, RecordNumber n) {
+  if (!yearFault(year).empty()) return otherYears_.try_emplace({year, month}, n).first->second;
+  const auto index = static_cast<std::size_t>(year) - 1;
+  std::unique_ptr<Block>& block = blocks_[index / kYearsABlock];
+  if (!block) block = std::make_unique<Block>();
+  RecordNumber& slot = (*block)[index % kYearsABlock * kMonths + static_cast<std::size_t>(month)];
+  if (slot == 0) slot = n;
+  return slot;
+}
+
+const std::vector<RecordFinding>& RecordJudge::judge(RecordNumber n, const RecordView& r) {
+  std::vector<RecordFinding>& out = findings_;
+  out.clear();
   judgeYear(r.year(), latestYear_, out);
   const std::optional<int> month = monthIndex(r.month());
   if (!month) out.push_back({Soundness::Unsound, "month \"" + monthText(r.month()) + "\" is no month word"});
   judgeMoney(ledger_, r, out);
   if (month && !std::isnan(r.year())) {
-    auto [first, isNew] = firstOfMonth_.try_emplace({r.year(), *month}, n);
-    if (!isNew)
+    if (const RecordNumber first = firstOfMonth_.first(r.year(), *month, n); first != n)
       out.push_back({Soundness::Suspicious, monthText(r.month()) + " " + yearText(r.year()) +
-                                                " is recorded twice: also record " + std::to_string(first->second)});
+                                                " is recorded twice: also record " + std::to_string(first)});
   }
   return out;
 }

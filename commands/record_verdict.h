@@ -8,10 +8,11 @@
 // with a note for each; CSV and JSON keep every record as it is.
 #pragma once
 
-#include <functional>
-#include <string_view>
-#include <unordered_map>
+#include <array>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,26 +41,39 @@ std::string_view amountFault(double amount);
 // the year after today's, which latestYear gives.
 inline constexpr double kEarliestYear = 1900;
 
+// The first record of each month of a ledger, by its year and month. A
+// whole year from 1 to 9999 has its slot in a block of kYearsABlock years,
+// made when a record of one of them first comes, so that a ledger of 10000
+// months is 10000 look-ups with no allocation each; any other year, which
+// no sound record has, is looked up in a map.
+class FirstOfMonth {
+ public:
+  // The record that came first with the year and month, n itself when none
+  // came before it.
+  RecordNumber first(double year, int month, RecordNumber n);
+
+ private:
+  static constexpr int kYearsABlock = 64;
+  using Block = std::array<RecordNumber, kYearsABlock * kMonths>;
+  std::array<std::unique_ptr<Block>, 9999 / kYearsABlock + 1> blocks_;
+  std::map<std::pair<double, int>, RecordNumber> otherYears_;
+};
+
 // Judges the used records of one ledger in record order: a month recorded
 // twice is found at its second record.
 class RecordJudge {
  public:
   RecordJudge(const Ledger& ledger, double latestYear) : ledger_(ledger), latestYear_(latestYear) {}
 
-  // The findings of record n, in the order of its fields.
-  std::vector<RecordFinding> judge(RecordNumber n, const RecordView& record);
+  // The findings of record n, in the order of its fields; they last until
+  // the next record is judged.
+  const std::vector<RecordFinding>& judge(RecordNumber n, const RecordView& record);
 
  private:
   const Ledger& ledger_;
   double latestYear_;
-  // A month of a year by its year and month: a ledger of 10000 months is
-  // 10000 look-ups, which a hash keeps to one each.
-  struct MonthHash {
-    std::size_t operator()(const std::pair<double, int>& month) const {
-      return std::hash<double>()(month.first) * 16 + static_cast<std::size_t>(month.second);
-    }
-  };
-  std::unordered_map<std::pair<double, int>, RecordNumber, MonthHash> firstOfMonth_;
+  FirstOfMonth firstOfMonth_;
+  std::vector<RecordFinding> findings_;
 };
 
 bool isUnsound(const std::vector<RecordFinding>& findings);
