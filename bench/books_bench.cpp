@@ -17,6 +17,7 @@
 #include "commands/export.h"
 #include "commands/import_csv.h"
 #include "commands/import_summary.h"
+#include "commands/record_verdict.h"
 #include "commands/report_formats.h"
 #include "commands/targets.h"
 #include "records/targets_file.h"
@@ -81,13 +82,15 @@ void command(benchmark::State& state, const Work& work) {
 // both ledgers and TARGETS.CSV read, the two years in one pass, the text.
 void reportCompareTargets(benchmark::State& state) {
   FullBooks books;
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
   std::size_t bytes = 0;
   for (auto _ : state) {
     commands::Notes notes;
     const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
     const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
+    commands::Output output(::fileno(nowhere), nowhere);
     commands::YearReport report =
-        commands::yearReport(kReportedYear, income, expense, kLatestYear, notes, kReportedYear - 1);
+        commands::yearReport(kReportedYear, income, expense, kLatestYear, output, kReportedYear - 1);
     const std::optional<commands::Targets> targets = commands::readTargets(books.path());
     if (!targets || targets->targets.empty()) state.SkipWithError("no targets");
     report.targets = commands::targetsReport(report, targets->targets);
@@ -95,6 +98,7 @@ void reportCompareTargets(benchmark::State& state) {
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
+  std::fclose(nowhere);
   state.counters["output_bytes"] = static_cast<double>(bytes);
 }
 
@@ -121,18 +125,15 @@ std::vector<const commands::Ledger*> both(const commands::Ledger& income, const 
 const std::pair<const char*, Work> kCommands[] = {
     {"books/report_year_text",
      [](const auto& i, const auto& e, auto& out) {
-       commands::Notes notes;
-       out.write(commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true}));
+       out.write(commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, out), {true, true}));
      }},
     {"books/report_year_html",
      [](const auto& i, const auto& e, auto& out) {
-       commands::Notes notes;
-       out.write(commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, notes)));
+       out.write(commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, out)));
      }},
     {"books/report_years_text",
      [](const auto& i, const auto& e, auto& out) {
-       commands::Notes notes;
-       out.write(commands::yearLinesText(commands::yearLines(i, e, kLatestYear, notes), {true, true}));
+       out.write(commands::yearLinesText(commands::yearLines(i, e, kLatestYear, out), {true, true}));
      }},
     {"books/export_csv", [](const auto& i, const auto& e, auto& out) { commands::exportCsv(both(i, e), out); }},
     {"books/export_json", [](const auto& i, const auto& e, auto& out) { commands::exportJson(both(i, e), out); }},
@@ -142,6 +143,23 @@ const std::pair<const char*, Work> kCommands[] = {
      [](const auto& i, const auto& e, auto& out) {
        commands::FindingLines findings(out);
        for (const commands::Ledger* ledger : both(i, e)) commands::checkLedger(*ledger, kLatestYear, findings);
+       commands::writeChecked(both(i, e), std::nullopt, findings.count(), out);
+     }},
+    // As the commands run today: all but the first years of the books'
+    // months are after next year's, some 17000 records each noted.
+    {"books/report_years_text_noted",
+     [](const auto& i, const auto& e, auto& out) {
+       out.write(commands::yearLinesText(commands::yearLines(i, e, commands::latestYearFromToday(), out), {true, true}));
+     }},
+    {"books/export_journal_noted",
+     [](const auto& i, const auto& e, auto& out) {
+       commands::exportJournal(both(i, e), commands::latestYearFromToday(), out);
+     }},
+    {"books/check_noted",
+     [](const auto& i, const auto& e, auto& out) {
+       commands::FindingLines findings(out);
+       for (const commands::Ledger* ledger : both(i, e))
+         commands::checkLedger(*ledger, commands::latestYearFromToday(), findings);
        commands::writeChecked(both(i, e), std::nullopt, findings.count(), out);
      }},
 };

@@ -58,13 +58,20 @@ void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
       for (std::size_t k = 0; k < r.amounts(); ++k) requireTwoDecimals(r.amount(k));
       requireTwoDecimals(r.total());
     }
-  c::Notes notes;
-  requireShowable(c::yearLinesText(c::yearLines(income, expense, 2027, notes), {true, false}));
-  if (income.snapshot.records() > 0) {
-    const c::YearReport report = c::yearReport(income.snapshot.record(1).year(), income, expense, 2027, notes);
-    requireShowable(c::yearReportText(report, {false, false}));
-    requireShowable(c::yearReportCsv(report));
-    requireShowable(c::yearReportHtml(report));
+  // The report's notes go to a file of their own, read back at the end.
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
+  std::FILE* noteFile = std::tmpfile();
+  HB_REQUIRE(nowhere != nullptr && noteFile != nullptr);
+  {
+    c::Output notes(::fileno(nowhere), noteFile);
+    requireShowable(c::yearLinesText(c::yearLines(income, expense, 2027, notes), {true, false}));
+    if (income.snapshot.records() > 0) {
+      const c::YearReport report = c::yearReport(income.snapshot.record(1).year(), income, expense, 2027, notes);
+      requireShowable(c::yearReportText(report, {false, false}));
+      requireShowable(c::yearReportCsv(report));
+      requireShowable(c::yearReportHtml(report));
+    }
+    notes.finish();
   }
   const std::vector<const c::Ledger*> both = {&income, &expense};
   const std::string csv = hb::test::outputText([&](c::Output& out) { c::exportCsv(both, out); });
@@ -78,7 +85,12 @@ void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
     for (const c::Ledger* ledger : both) c::checkLedger(*ledger, 2027, findings);
     c::writeChecked(both, std::nullopt, findings.count(), out);
   }));
-  for (const std::string& note : notes) requireShowable(note);
+  std::string notes(static_cast<std::size_t>(std::ftell(noteFile)), '\0');
+  std::rewind(noteFile);
+  HB_REQUIRE(std::fread(notes.data(), 1, notes.size(), noteFile) == notes.size());
+  requireShowable(notes);
+  std::fclose(noteFile);
+  std::fclose(nowhere);
 }
 
 }  // namespace
