@@ -1,8 +1,10 @@
 #include "commands/money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <limits>
 
 namespace hb::commands {
 namespace {
@@ -36,38 +38,63 @@ constexpr char kDigitPairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
-// Written from the right into a buffer of its own and appended at once: a
-// full export appends a few hundred thousand amounts.
+namespace {
+
+// The most putMoney writes, and more than the longest money it writes:
+// cents below kLargestAmount, a sign and a point.
+constexpr std::size_t kMoneyRoom = 16;
+
+// "-1234.50" written at at, where there is room for kMoneyRoom bytes: made
+// from the right in a buffer of its own, then moved in one fixed-size copy.
+char* putMoney(char* at, Cents cents) {
+  const bool negative = cents < 0;
+  std::uint64_t whole = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  char text[2 * kMoneyRoom] = {};
+  char* const end = text + kMoneyRoom;
+  char* p = end - 2;
+  std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
+  *--p = '.';
+  whole /= 100;
+  while (whole >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * whole, 2);
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
+  if (negative) *--p = '-';
+  std::memcpy(at, p, kMoneyRoom);
+  return at + (end - p);
+}
+
+}  // namespace
+
+// Grouped, written from the right into a buffer of its own and appended at
+// once.
 void appendMoney(std::string& out, Cents cents, bool grouped) {
+  char text[32];
+  if (!grouped) {
+    out.append(text, putMoney(text, cents));
+    return;
+  }
   const bool negative = cents < 0;
   std::uint64_t size = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  char text[32];
   char* const end = text + sizeof text;
   char* at = end - 2;
   std::memcpy(at, kDigitPairs + 2 * (size % 100), 2);
   *--at = '.';
   size /= 100;
-  if (grouped) {
-    int digits = 0;
-    do {
-      if (digits > 0 && digits % 3 == 0) *--at = ',';
-      *--at = static_cast<char>('0' + size % 10);
-      size /= 10;
-      ++digits;
-    } while (size != 0);
-  } else {
-    while (size >= 100) {
-      at -= 2;
-      std::memcpy(at, kDigitPairs + 2 * (size % 100), 2);
-      size /= 100;
-    }
-    if (size >= 10) {
-      at -= 2;
-      std::memcpy(at, kDigitPairs + 2 * size, 2);
-    } else {
-      *--at = static_cast<char>('0' + size);
-    }
-  }
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) *--at = ',';
+    *--at = static_cast<char>('0' + size % 10);
+    size /= 10;
+    ++digits;
+  } while (size != 0);
   if (negative) *--at = '-';
   out.append(at, static_cast<std::size_t>(end - at));
 }
@@ -100,17 +127,18 @@ std::string moneyText(Cents cents, bool grouped) {
   return out;
 }
 
+static_assert(kAmountRoom > std::numeric_limits<double>::max_exponent10 + 5);
+
+char* putAmount(char* at, double amount) {
+  if (auto cents = centsOf(amount)) return putMoney(at, *cents);
+  const std::string_view word = std::isnan(amount) ? "nan" : !std::isinf(amount) ? "" : amount < 0 ? "-inf" : "inf";
+  if (!word.empty()) return std::copy(word.begin(), word.end(), at);
+  return at + std::snprintf(at, kAmountRoom, "%.2f", amount);
+}
+
 void appendAmount(std::string& out, double amount) {
-  if (auto cents = centsOf(amount)) {
-    appendMoney(out, *cents, false);
-  } else if (std::isnan(amount)) {
-    out += "nan";
-  } else if (std::isinf(amount)) {
-    out += amount < 0 ? "-inf" : "inf";
-  } else {
-    char text[400];
-    out.append(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.2f", amount)));
-  }
+  char text[kAmountRoom];
+  out.append(text, putAmount(text, amount));
 }
 
 std::string amountText(double amount) {
