@@ -108,7 +108,7 @@ void putTransaction(RecordText& text, const Ledger& ledger, const Accounts& acco
 
 // What makes the record unsound, then all its fields.
 void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const RecordView& r,
-                   const std::vector<RecordFinding>& findings) {
+                   std::span<const RecordFinding> findings) {
   out += "; " + recordName(ledger.fileName(), n) + ":";
   for (const RecordFinding& f : findings)
     if (f.kind == Soundness::Unsound) out += " " + f.what + ";";
@@ -130,10 +130,10 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger* ledger = ledgers[i];
     RecordJudge judge(*ledger, latestYear);
+    std::string note;
     forEachUsedRecord(*ledger, [&](RecordNumber n, const RecordView& r) {
-      const std::vector<RecordFinding>& findings = judge.judge(n, r);
-      if (std::string note = verdictNote(*ledger, n, findings, "written as a comment", "included"); !note.empty())
-        output.noteLater(note);
+      const std::span<const RecordFinding> findings = judge.judge(n, r);
+      if (verdictNote(note, *ledger, n, findings, "written as a comment", "included")) output.noteLater(note);
       if (isUnsound(findings)) appendComment(output.text(), *ledger, n, r, findings);
       else {
         RecordText text;

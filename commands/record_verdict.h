@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,20 @@ class FirstOfMonth {
   std::map<std::pair<double, int>, RecordNumber> otherYears_;
 };
 
+// The findings of one record, their words written into strings kept from
+// record to record: books of centuries have a finding at most records.
+class Findings {
+ public:
+  // The words of a new finding of the kind, empty, to be written.
+  std::string& add(Soundness kind);
+  void clear() { count_ = 0; }
+  std::span<const RecordFinding> all() const { return {list_.data(), count_}; }
+
+ private:
+  std::vector<RecordFinding> list_;
+  std::size_t count_ = 0;
+};
+
 // Judges the used records of one ledger in record order: a month recorded
 // twice is found at its second record.
 class RecordJudge {
@@ -67,16 +82,16 @@ class RecordJudge {
 
   // The findings of record n, in the order of its fields; they last until
   // the next record is judged.
-  const std::vector<RecordFinding>& judge(RecordNumber n, const RecordView& record);
+  std::span<const RecordFinding> judge(RecordNumber n, const RecordView& record);
 
  private:
   const Ledger& ledger_;
   double latestYear_;
   FirstOfMonth firstOfMonth_;
-  std::vector<RecordFinding> findings_;
+  Findings findings_;
 };
 
-bool isUnsound(const std::vector<RecordFinding>& findings);
+bool isUnsound(std::span<const RecordFinding> findings);
 
 // Whether RecordJudge would find the record unsound, without wording why:
 // for a command that passes over the sound records of other years.
@@ -84,9 +99,10 @@ bool isUnsound(const RecordView& record);
 
 // The one note of a record a command leaves out or includes: "INCOME.REC
 // record 7: year 2026.5 is not a whole number: left out", the findings of
-// the kind that decided it joined by "; "; none when there is none.
-std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<RecordFinding>& findings,
-                        std::string_view leftOut, std::string_view included);
+// the kind that decided it joined by "; ", written into note in place of
+// what it held; false, and nothing written, when there is none.
+bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
+                 std::string_view leftOut, std::string_view included);
 
 // The latest year a month of today's books is expected in: next year.
 double latestYearFromToday();
