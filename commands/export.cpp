@@ -11,7 +11,7 @@
 #include "commands/record_text.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // The most amounts a record of either ledger holds, and the longest name
@@ -134,4 +134,4 @@ void exportJson(const std::vector<const Ledger*>& ledgers, Output& output) {
   output.write("\n}\n");
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // Adding and taking away 2^52 rounds a double below it in size to a whole
@@ -147,4 +147,4 @@ std::string amountText(double amount) {
   return out;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace hb::commands {
+namespace hb {
 
 using Cents = std::int64_t;
 
@@ -41,4 +41,4 @@ inline constexpr std::size_t kAmountRoom = 320;
 // into a record's text.
 char* putAmount(char* at, double amount);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -12,7 +12,7 @@
 
 #include "records/record_file.h"
 
-namespace hb::commands {
+namespace hb {
 
 class RecordText {
  public:
@@ -32,4 +32,4 @@ class RecordText {
   char* at_ = bytes_;
 };
 
-}  // namespace hb::commands
+}  // namespace hb

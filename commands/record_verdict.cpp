@@ -7,7 +7,7 @@
 #include "commands/money.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // The largest difference between a stored total and its amounts' sum that
@@ -141,4 +141,4 @@ bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::s
 
 double latestYearFromToday() { return localNow().tm_year + 1900 + 1; }
 
-}  // namespace hb::commands
+}  // namespace hb

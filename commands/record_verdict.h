@@ -19,7 +19,7 @@
 
 #include "commands/books.h"
 
-namespace hb::commands {
+namespace hb {
 
 enum class Soundness { Unsound, Suspicious };
 
@@ -107,4 +107,4 @@ bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::s
 // The latest year a month of today's books is expected in: next year.
 double latestYearFromToday();
 
-}  // namespace hb::commands
+}  // namespace hb

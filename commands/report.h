@@ -13,7 +13,7 @@
 #include "commands/output.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 
 // One ledger's months of one year: every record of a month is added in.
 struct LedgerYear {
@@ -116,4 +116,4 @@ struct YearLine {
 // output as it is found.
 std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, double latestYear, Output& output);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -266,7 +266,7 @@ TEST(ReportNotes, AsManyAsTheRecordsAllComeInOrder) {
   writeBytes(dir.path() / "EXPENSE.REC", {});
   const ProgramRun r = runHomebooks({"report"}, {.directory = dir.path()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_GT(r.err.size(), 2 * commands::Output::kBufferSize);
+  EXPECT_GT(r.err.size(), 2 * Output::kBufferSize);
   EXPECT_TRUE(r.err == notes);
   EXPECT_TRUE(r.out.starts_with("THE BOOKS YEAR BY YEAR")) << r.out.substr(0, 200);
 }
