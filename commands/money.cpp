@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <limits>
@@ -40,35 +41,60 @@ constexpr char kDigitPairs[] =
 
 namespace {
 
-// The most putMoney writes, and more than the longest money it writes:
-// cents below kLargestAmount, a sign and a point.
-constexpr std::size_t kMoneyRoom = 16;
+// Ten to the power of each count of digits a 64-bit whole number may have:
+// sums of many amounts reach far past one amount's cents.
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL};
 
-// "-1234.50" written at at, where there is room for kMoneyRoom bytes: made
-// from the right in a buffer of its own, then moved in one fixed-size copy.
+// The digits of whole written to end at end, from the right, two a step.
+template <class Whole>
+void putWholeDigits(char* end, Whole whole) {
+  while (whole >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) std::memcpy(end - 2, kDigitPairs + 2 * whole, 2);
+  else end[-1] = static_cast<char>('0' + whole);
+}
+
+// "-1234.50" written at at: the whole digits counted first, then written in
+// place from the right, two a step. (Made in a buffer of its own and copied
+// in one wide move, the copy waits for the narrow writes before it.)
 char* putMoney(char* at, Cents cents) {
   const bool negative = cents < 0;
   std::uint64_t whole = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  char text[2 * kMoneyRoom] = {};
-  char* const end = text + kMoneyRoom;
-  char* p = end - 2;
-  std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
-  *--p = '.';
+  if (negative) *at++ = '-';
+  const auto hundredths = static_cast<std::size_t>(whole % 100);
   whole /= 100;
-  while (whole >= 100) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
-    whole /= 100;
-  }
-  if (whole >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * whole, 2);
-  } else {
-    *--p = static_cast<char>('0' + whole);
-  }
-  if (negative) *--p = '-';
-  std::memcpy(at, p, kMoneyRoom);
-  return at + (end - p);
+  std::size_t digits = 1;
+  while (digits < std::size(kPowersOfTen) && whole >= kPowersOfTen[digits]) ++digits;
+  char* const point = at + digits;
+  // Most amounts' whole parts fit 32 bits, whose division by 100 is cheaper.
+  if (whole <= UINT32_MAX) putWholeDigits(point, static_cast<std::uint32_t>(whole));
+  else putWholeDigits(point, whole);
+  *point = '.';
+  std::memcpy(point + 1, kDigitPairs + 2 * hundredths, 2);
+  return point + 3;
 }
 
 }  // namespace
