@@ -111,12 +111,14 @@ bool isUnsound(std::span<const RecordFinding> findings) {
                      [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });
 }
 
-bool isUnsound(const RecordView& r) {
-  const double year = r.year();
-  if (!yearFault(year).empty() || !monthIndex(r.month())) return true;
+// The month field is told where it lies in the record: a year report tells
+// every record of the other years.
+bool isUnsound(const Ledger& ledger, const RecordView& r) {
+  if (!yearFault(r.year()).empty()) return true;
   for (std::size_t k = 0; k < r.amounts(); ++k)
-    if (!amountFault(r.amount(k)).empty()) return true;
-  return false;
+    if (!(std::fabs(r.amount(k)) < kLargestAmount)) return true;
+  const Field month = ledger.kind.layout.month;
+  return !monthIndex(std::string_view(reinterpret_cast<const char*>(r.bytes().data()) + month.offset, month.width));
 }
 
 bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,

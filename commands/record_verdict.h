@@ -95,7 +95,7 @@ bool isUnsound(std::span<const RecordFinding> findings);
 
 // Whether RecordJudge would find the record unsound, without wording why:
 // for a command that passes over the sound records of other years.
-bool isUnsound(const RecordView& record);
+bool isUnsound(const Ledger& ledger, const RecordView& record);
 
 // The one note of a record a command leaves out or includes: "INCOME.REC
 // record 7: year 2026.5 is not a whole number: left out", the findings of

@@ -48,7 +48,7 @@ void forEachSoundRecord(const Ledger& ledger, double latestYear, Output& output,
   std::string note;
   forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& record) {
     // A sound record of a year left out needs no judgement of what it says.
-    if (!includes(record.year()) && !isUnsound(record)) return;
+    if (!includes(record.year()) && !isUnsound(ledger, record)) return;
     const std::span<const RecordFinding> findings = judge.judge(n, record);
     const bool unsound = isUnsound(findings);
     if (!unsound && !includes(record.year())) return;

@@ -48,8 +48,10 @@ const std::vector<PackedMonth>& packedMonthNames() {
 
 }  // namespace
 
-std::optional<int> monthIndex(const MonthName& month) {
-  const PackedMonth packed(month.text());
+std::optional<int> monthIndex(const MonthName& month) { return monthIndex(month.text()); }
+
+std::optional<int> monthIndex(std::string_view field) {
+  const PackedMonth packed(field);
   const auto& names = packedMonthNames();
   for (int m = 0; m < kMonths; ++m)
     if (names[static_cast<std::size_t>(m)] == packed) return m;

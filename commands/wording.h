@@ -22,6 +22,8 @@ inline constexpr int kMonths = 12;
 // 0 for January to 11 for December: a month field that holds a month word as
 // the program writes it, blank-filled; none for anything else.
 std::optional<int> monthIndex(const MonthName& month);
+// The same of a record's month field where it lies, its 9 bytes.
+std::optional<int> monthIndex(std::string_view field);
 
 // The month field for any output: the word, or its bytes without trailing
 // blanks, escaped where they cannot be shown.
