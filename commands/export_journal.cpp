@@ -134,8 +134,9 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
     forEachUsedRecord(*ledger, [&](RecordNumber n, const RecordView& r) {
       const std::span<const RecordFinding> findings = judge.judge(n, r);
       if (verdictNote(note, *ledger, n, findings, "written as a comment", "included")) output.noteLater(note);
-      if (isUnsound(findings)) appendComment(output.text(), *ledger, n, r, findings);
-      else {
+      if (isUnsound(findings)) {
+        appendComment(output.text(), *ledger, n, r, findings);
+      } else {
         RecordText text;
         putTransaction(text, *ledger, accounts[i], n, r);
         output.write(text.text());
