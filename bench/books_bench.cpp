@@ -17,6 +17,7 @@
 #include "commands/export.h"
 #include "commands/import_csv.h"
 #include "commands/import_summary.h"
+#include "commands/record_verdict.h"
 #include "commands/report_formats.h"
 #include "commands/targets.h"
 #include "records/targets_file.h"
@@ -81,13 +82,15 @@ void command(benchmark::State& state, const Work& work) {
 // both ledgers and TARGETS.CSV read, the two years in one pass, the text.
 void reportCompareTargets(benchmark::State& state) {
   FullBooks books;
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
   std::size_t bytes = 0;
   for (auto _ : state) {
     Notes notes;
     const Ledger income = readLedger(books.path(), kIncomeLedger, notes);
     const Ledger expense = readLedger(books.path(), kExpenseLedger, notes);
+    Output output(::fileno(nowhere), nowhere);
     YearReport report =
-        yearReport(kReportedYear, income, expense, kLatestYear, notes, kReportedYear - 1);
+        yearReport(kReportedYear, income, expense, kLatestYear, output, kReportedYear - 1);
     const std::optional<Targets> targets = readTargets(books.path());
     if (!targets || targets->targets.empty()) state.SkipWithError("no targets");
     report.targets = targetsReport(report, targets->targets);
@@ -95,6 +98,7 @@ void reportCompareTargets(benchmark::State& state) {
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
+  std::fclose(nowhere);
   state.counters["output_bytes"] = static_cast<double>(bytes);
 }
 
@@ -121,18 +125,15 @@ std::vector<const Ledger*> both(const Ledger& income, const Ledger& expense) {
 const std::pair<const char*, Work> kCommands[] = {
     {"books/report_year_text",
      [](const auto& i, const auto& e, auto& out) {
-       Notes notes;
-       out.write(yearReportText(yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true}));
+       out.write(yearReportText(yearReport(kReportedYear, i, e, kLatestYear, out), {true, true}));
      }},
     {"books/report_year_html",
      [](const auto& i, const auto& e, auto& out) {
-       Notes notes;
-       out.write(yearReportHtml(yearReport(kReportedYear, i, e, kLatestYear, notes)));
+       out.write(yearReportHtml(yearReport(kReportedYear, i, e, kLatestYear, out)));
      }},
     {"books/report_years_text",
      [](const auto& i, const auto& e, auto& out) {
-       Notes notes;
-       out.write(yearLinesText(yearLines(i, e, kLatestYear, notes), {true, true}));
+       out.write(yearLinesText(yearLines(i, e, kLatestYear, out), {true, true}));
      }},
     {"books/export_csv", [](const auto& i, const auto& e, auto& out) { exportCsv(both(i, e), out); }},
     {"books/export_json", [](const auto& i, const auto& e, auto& out) { exportJson(both(i, e), out); }},
@@ -142,6 +143,20 @@ const std::pair<const char*, Work> kCommands[] = {
      [](const auto& i, const auto& e, auto& out) {
        FindingLines findings(out);
        for (const Ledger* ledger : both(i, e)) checkLedger(*ledger, kLatestYear, findings);
+       writeChecked(both(i, e), std::nullopt, findings.count(), out);
+     }},
+    // As the commands run today: all but the first years of the books'
+    // months are after next year's, some 17000 records each noted.
+    {"books/report_years_text_noted",
+     [](const auto& i, const auto& e, auto& out) {
+       out.write(yearLinesText(yearLines(i, e, latestYearFromToday(), out), {true, true}));
+     }},
+    {"books/export_journal_noted",
+     [](const auto& i, const auto& e, auto& out) { exportJournal(both(i, e), latestYearFromToday(), out); }},
+    {"books/check_noted",
+     [](const auto& i, const auto& e, auto& out) {
+       FindingLines findings(out);
+       for (const Ledger* ledger : both(i, e)) checkLedger(*ledger, latestYearFromToday(), findings);
        writeChecked(both(i, e), std::nullopt, findings.count(), out);
      }},
 };

@@ -1,5 +1,6 @@
 #include "commands/export.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -7,20 +8,49 @@
 #include "commands/csv_write.h"
 #include "commands/ledger_csv.h"
 #include "commands/money.h"
+#include "commands/record_text.h"
 #include "commands/wording.h"
 
 namespace hb {
 namespace {
 
-void appendRecordNumber(std::string& out, RecordNumber n) {
-  char digits[8];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+// The most amounts a record of either ledger holds, and the longest name
+// of a category.
+constexpr std::size_t kMostAmounts = std::max(std::size(kIncomeAmounts), std::size(kExpenseAmounts));
+constexpr std::size_t kLongestCategory = [] {
+  std::size_t longest = 0;
+  for (std::string_view name : kIncomeCategories) longest = std::max(longest, name.size());
+  for (std::string_view name : kExpenseCategories) longest = std::max(longest, name.size());
+  return longest;
+}();
+
+// A month field's text in CSV or JSON, quoted, escaped and with its quotes
+// doubled at the most.
+constexpr std::size_t kMonthRoom = 2 + 2 * 4 * MonthName::kLength;
+
+// The most a record takes in either format: its names, year, month, every
+// amount and the total at their longest, and what lies between them.
+constexpr std::size_t kRecordBytes =
+    256 + kYearRoom + kMonthRoom + (kMostAmounts + 1) * (kAmountRoom + kLongestCategory + 16);
+static_assert(kRecordBytes <= RecordText::kRecordRoom);
+
+// A month word as it is, between the format's quotes where it has them;
+// any other month field as monthText has it, quoted by the format's rule.
+void putMonth(RecordText& text, const MonthName& month, std::string_view quote,
+              std::string (*quoted)(std::string_view)) {
+  if (!monthIndex(month)) {
+    text.put(quoted(monthText(month)));
+    return;
+  }
+  text.put(quote);
+  text.put(month.word());
+  text.put(quote);
 }
 
 // JSON has no number for what is not finite.
-void appendJsonNumber(std::string& out, double value, void (*append)(std::string&, double)) {
-  if (std::isfinite(value)) append(out, value);
-  else out += "null";
+void putJsonNumber(RecordText& text, double value, char* (*write)(char*, double)) {
+  if (std::isfinite(value)) text.put(write, value);
+  else text.put("null");
 }
 
 }  // namespace
@@ -38,17 +68,28 @@ void exportCsv(const std::vector<const Ledger*>& ledgers, Output& output) {
     const Ledger& ledger = *ledgers[i];
     std::size_t after = 0;
     for (std::size_t j = i + 1; j < ledgers.size(); ++j) after += ledgers[j]->kind.categories.size();
+    // The ledger's name and the empty fields around its categories, as
+    // CsvLine writes them.
+    const std::string name = named ? csvField(ledger.kind.name) + "," : "";
+    const std::string emptyBefore(before, ','), emptyAfter(after, ',');
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
-      CsvLine row(output.text());
-      if (named) row.field(ledger.kind.name);
-      appendRecordNumber(row.next(), n);
-      appendYear(row.next(), r.year());
-      row.field(monthText(r.month()));
-      row.empty(before);
-      for (std::size_t k = 0; k < r.amounts(); ++k) appendAmount(row.next(), r.amount(k));
-      row.empty(after);
-      appendAmount(row.next(), r.total());
-      row.end();
+      RecordText row;
+      row.put(name);
+      row.putNumber(n);
+      row.put(',');
+      row.put(putYear, r.year());
+      row.put(',');
+      putMonth(row, r.month(), "", csvField);
+      row.put(emptyBefore);
+      for (std::size_t k = 0; k < r.amounts(); ++k) {
+        row.put(',');
+        row.put(putAmount, r.amount(k));
+      }
+      row.put(emptyAfter);
+      row.put(',');
+      row.put(putAmount, r.total());
+      row.put(kCsvLineEnd);
+      output.write(row.text());
     });
     before += ledger.kind.categories.size();
   }
@@ -69,22 +110,23 @@ void exportJson(const std::vector<const Ledger*>& ledgers, Output& output) {
     output.write(jsonString(ledger.kind.name) + ": [");
     bool first = true;
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
-      std::string& out = output.text();
-      out += first ? "\n    {\"record\": " : ",\n    {\"record\": ";
-      appendRecordNumber(out, n);
-      out += ", \"year\": ";
-      appendJsonNumber(out, r.year(), appendYear);
-      out += ", \"month\": ";
-      appendJsonString(out, monthText(r.month()));
-      out += ", \"amounts\": {";
+      RecordText record;
+      record.put(first ? "\n    {\"record\": " : ",\n    {\"record\": ");
+      record.putNumber(n);
+      record.put(", \"year\": ");
+      putJsonNumber(record, r.year(), putYear);
+      record.put(", \"month\": ");
+      putMonth(record, r.month(), "\"", jsonString);
+      record.put(", \"amounts\": {");
       for (std::size_t k = 0; k < r.amounts(); ++k) {
-        if (k > 0) out += ", ";
-        out += keys[k];
-        appendJsonNumber(out, r.amount(k), appendAmount);
+        if (k > 0) record.put(", ");
+        record.put(keys[k]);
+        putJsonNumber(record, r.amount(k), putAmount);
       }
-      out += "}, \"total\": ";
-      appendJsonNumber(out, r.total(), appendAmount);
-      out += '}';
+      record.put("}, \"total\": ");
+      putJsonNumber(record, r.total(), putAmount);
+      record.put('}');
+      output.write(record.text());
       first = false;
     });
     output.write(first ? "]" : "\n  ]");

@@ -6,6 +6,7 @@
 #include "commands/escape.h"
 #include "commands/export.h"
 #include "commands/money.h"
+#include "commands/record_text.h"
 #include "commands/record_verdict.h"
 #include "commands/wording.h"
 
@@ -50,57 +51,64 @@ void appendDeclarations(std::string& out, const std::vector<Accounts>& ledgers) 
   out += "\n\n";
 }
 
+// The most a transaction takes: its first line (the date, the words, the
+// month and year at their longest, the record's name) and a line for
+// each amount and the balancing account.
+constexpr std::size_t kTransactionBytes = 256 + kYearRoom + 4 * MonthName::kLength +
+                                          (std::size(kExpenseAmounts) + 1) * (kAmountColumn + kAmountRoom + 64);
+static_assert(kTransactionBytes <= RecordText::kRecordRoom);
+
 // YYYY-MM-01, of a sound record's year (1 to 9999) and month.
-void appendDate(std::string& out, const RecordView& r) {
+void putDate(RecordText& text, const RecordView& r) {
   const auto year = static_cast<unsigned>(r.year());
   const auto month = static_cast<unsigned>(*monthIndex(r.month()) + 1);
-  const char text[] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
+  const char date[] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
                        static_cast<char>('0' + year / 10 % 10),  static_cast<char>('0' + year % 10),
                        '-',
                        static_cast<char>('0' + month / 10),      static_cast<char>('0' + month % 10),
                        '-', '0', '1'};
-  out.append(text, sizeof text);
+  text.put(std::string_view(date, sizeof date));
 }
 
-void appendTransaction(std::string& out, const Ledger& ledger, const Accounts& accounts, RecordNumber n,
-                       const RecordView& r) {
-  appendDate(out, r);
-  out += accounts.description;
-  appendMonth(out, r.month());
-  out += ' ';
-  appendYear(out, r.year());
-  out += "  ; ";
-  appendRecordName(out, ledger.fileName(), n);
-  out += '\n';
+void putTransaction(RecordText& text, const Ledger& ledger, const Accounts& accounts, RecordNumber n,
+                    const RecordView& r) {
+  putDate(text, r);
+  text.put(accounts.description);
+  text.put(r.month().word());
+  text.put(' ');
+  text.put(putYear, r.year());
+  text.put("  ; ");
+  text.put(ledger.fileName());
+  text.put(" record ");
+  text.putNumber(n);
+  text.put('\n');
   bool any = false;
-  std::string amount;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
-    // One character assigned, not a C string: GCC 12 at -O3 reports a
-    // false overlap (-Wrestrict) in the string assignment of a literal.
-    amount.assign(1, kCommodity);
-    appendAmount(amount, accounts.credit ? -r.amount(k) : r.amount(k));
-    if (amount == kNothing) continue;
+    char amount[kAmountRoom + 1];
+    amount[0] = kCommodity;
+    const std::string_view shown(amount, putAmount(amount + 1, accounts.credit ? -r.amount(k) : r.amount(k)));
+    if (shown == kNothing) continue;
     const std::string& account = accounts.names[k];
     // Two blanks at least end an account name; the amounts line up.
-    const std::size_t used = account.size() + amount.size();
-    out += "    ";
-    out += account;
-    out.append(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)), ' ');
-    out += amount;
-    out += '\n';
+    const std::size_t used = account.size() + shown.size();
+    text.put("    ");
+    text.put(account);
+    text.put(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)), ' ');
+    text.put(shown);
+    text.put('\n');
     any = true;
   }
   if (any) {
-    out += "    ";
-    out += kAssetsAccount;
-    out += '\n';
+    text.put("    ");
+    text.put(kAssetsAccount);
+    text.put('\n');
   }
-  out += '\n';
+  text.put('\n');
 }
 
 // What makes the record unsound, then all its fields.
 void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const RecordView& r,
-                   const std::vector<RecordFinding>& findings) {
+                   std::span<const RecordFinding> findings) {
   out += "; " + recordName(ledger.fileName(), n) + ":";
   for (const RecordFinding& f : findings)
     if (f.kind == Soundness::Unsound) out += " " + f.what + ";";
@@ -122,12 +130,17 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger* ledger = ledgers[i];
     RecordJudge judge(*ledger, latestYear);
+    std::string note;
     forEachUsedRecord(*ledger, [&](RecordNumber n, const RecordView& r) {
-      const std::vector<RecordFinding> findings = judge.judge(n, r);
-      if (std::string note = verdictNote(*ledger, n, findings, "written as a comment", "included"); !note.empty())
-        output.noteLater(note);
-      if (isUnsound(findings)) appendComment(output.text(), *ledger, n, r, findings);
-      else appendTransaction(output.text(), *ledger, accounts[i], n, r);
+      const std::span<const RecordFinding> findings = judge.judge(n, r);
+      if (verdictNote(note, *ledger, n, findings, "written as a comment", "included")) output.noteLater(note);
+      if (isUnsound(findings)) {
+        appendComment(output.text(), *ledger, n, r, findings);
+      } else {
+        RecordText text;
+        putTransaction(text, *ledger, accounts[i], n, r);
+        output.write(text.text());
+      }
     });
   }
 }

@@ -1,8 +1,11 @@
 #include "commands/money.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <limits>
 
 namespace hb {
 namespace {
@@ -36,38 +39,88 @@ constexpr char kDigitPairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
-// Written from the right into a buffer of its own and appended at once: a
-// full export appends a few hundred thousand amounts.
+namespace {
+
+// Ten to the power of each count of digits a 64-bit whole number may have:
+// sums of many amounts reach far past one amount's cents.
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL};
+
+// The digits of whole written to end at end, from the right, two a step.
+template <class Whole>
+void putWholeDigits(char* end, Whole whole) {
+  while (whole >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) std::memcpy(end - 2, kDigitPairs + 2 * whole, 2);
+  else end[-1] = static_cast<char>('0' + whole);
+}
+
+// "-1234.50" written at at: the whole digits counted first, then written in
+// place from the right, two a step. (Made in a buffer of its own and copied
+// in one wide move, the copy waits for the narrow writes before it.)
+char* putMoney(char* at, Cents cents) {
+  const bool negative = cents < 0;
+  std::uint64_t whole = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  if (negative) *at++ = '-';
+  const auto hundredths = static_cast<std::size_t>(whole % 100);
+  whole /= 100;
+  std::size_t digits = 1;
+  while (digits < std::size(kPowersOfTen) && whole >= kPowersOfTen[digits]) ++digits;
+  char* const point = at + digits;
+  // Most amounts' whole parts fit 32 bits, whose division by 100 is cheaper.
+  if (whole <= UINT32_MAX) putWholeDigits(point, static_cast<std::uint32_t>(whole));
+  else putWholeDigits(point, whole);
+  *point = '.';
+  std::memcpy(point + 1, kDigitPairs + 2 * hundredths, 2);
+  return point + 3;
+}
+
+}  // namespace
+
+// Grouped, written from the right into a buffer of its own and appended at
+// once.
 void appendMoney(std::string& out, Cents cents, bool grouped) {
+  char text[32];
+  if (!grouped) {
+    out.append(text, putMoney(text, cents));
+    return;
+  }
   const bool negative = cents < 0;
   std::uint64_t size = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  char text[32];
   char* const end = text + sizeof text;
   char* at = end - 2;
   std::memcpy(at, kDigitPairs + 2 * (size % 100), 2);
   *--at = '.';
   size /= 100;
-  if (grouped) {
-    int digits = 0;
-    do {
-      if (digits > 0 && digits % 3 == 0) *--at = ',';
-      *--at = static_cast<char>('0' + size % 10);
-      size /= 10;
-      ++digits;
-    } while (size != 0);
-  } else {
-    while (size >= 100) {
-      at -= 2;
-      std::memcpy(at, kDigitPairs + 2 * (size % 100), 2);
-      size /= 100;
-    }
-    if (size >= 10) {
-      at -= 2;
-      std::memcpy(at, kDigitPairs + 2 * size, 2);
-    } else {
-      *--at = static_cast<char>('0' + size);
-    }
-  }
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) *--at = ',';
+    *--at = static_cast<char>('0' + size % 10);
+    size /= 10;
+    ++digits;
+  } while (size != 0);
   if (negative) *--at = '-';
   out.append(at, static_cast<std::size_t>(end - at));
 }
@@ -100,17 +153,18 @@ std::string moneyText(Cents cents, bool grouped) {
   return out;
 }
 
+static_assert(kAmountRoom > std::numeric_limits<double>::max_exponent10 + 5);
+
+char* putAmount(char* at, double amount) {
+  if (auto cents = centsOf(amount)) return putMoney(at, *cents);
+  const std::string_view word = std::isnan(amount) ? "nan" : !std::isinf(amount) ? "" : amount < 0 ? "-inf" : "inf";
+  if (!word.empty()) return std::copy(word.begin(), word.end(), at);
+  return at + std::snprintf(at, kAmountRoom, "%.2f", amount);
+}
+
 void appendAmount(std::string& out, double amount) {
-  if (auto cents = centsOf(amount)) {
-    appendMoney(out, *cents, false);
-  } else if (std::isnan(amount)) {
-    out += "nan";
-  } else if (std::isinf(amount)) {
-    out += amount < 0 ? "-inf" : "inf";
-  } else {
-    char text[400];
-    out.append(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.2f", amount)));
-  }
+  char text[kAmountRoom];
+  out.append(text, putAmount(text, amount));
 }
 
 std::string amountText(double amount) {

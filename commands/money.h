@@ -33,4 +33,12 @@ std::optional<Cents> moneyCents(std::string_view text);
 std::string amountText(double amount);
 void appendAmount(std::string& out, double amount);
 
+// The most putAmount writes: the digits of the largest double's exact
+// value, 309, with a sign and two decimals.
+inline constexpr std::size_t kAmountRoom = 320;
+// The amount's text as appendAmount has it, written at at; returns its end.
+// For the exports, which write a few hundred thousand amounts straight
+// into a record's text.
+char* putAmount(char* at, double amount);
+
 }  // namespace hb

@@ -34,12 +34,13 @@ class Output {
   // ends: for the notes a command makes as it writes, which come after the
   // output written before them.
   void noteLater(std::string_view line);
+  // Writes out the notes waiting, after the output written before them.
+  void writeNotes();
   // Writes out what is left; the front door calls it once the command has run.
   void finish();
 
  private:
   void writeOut();
-  void writeNotes();
 
   int out_;
   std::FILE* err_;

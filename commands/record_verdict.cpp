@@ -16,34 +16,41 @@ constexpr double kCent = 0.01;
 
 // The words of a finding are made only for a record that has one: most
 // records have none, and a full ledger is judged in a few milliseconds.
-void judgeYear(double year, double latestYear, std::vector<RecordFinding>& out) {
-  auto text = [year] { return "year " + yearText(year); };
-  if (const std::string_view fault = yearFault(year); !fault.empty())
-    out.push_back({Soundness::Unsound, text() + " " + std::string(fault)});
-  else if (year < kEarliestYear)
-    out.push_back({Soundness::Suspicious, text() + " is before " + yearText(kEarliestYear)});
-  else if (year > latestYear)
-    out.push_back({Soundness::Suspicious, text() + " is after " + yearText(latestYear)});
+void judgeYear(double year, double latestYear, Findings& out) {
+  const std::string_view fault = yearFault(year);
+  const Soundness kind = fault.empty() ? Soundness::Suspicious : Soundness::Unsound;
+  const bool before = fault.empty() && year < kEarliestYear;
+  if (fault.empty() && !before && year <= latestYear) return;
+  std::string& what = out.add(kind);
+  what += "year ";
+  appendYear(what, year);
+  if (!fault.empty()) {
+    what += ' ';
+    what += fault;
+  } else {
+    what += before ? " is before " : " is after ";
+    appendYear(what, before ? kEarliestYear : latestYear);
+  }
 }
 
-void judgeMoney(const Ledger& ledger, const RecordView& r, std::vector<RecordFinding>& out) {
+void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
   bool finite = true;
   double sum = 0;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
     const double amount = r.amount(k);
-    // The finding is worded only when there is one.
-    if (const std::string_view fault = amountFault(amount); !fault.empty())
-      out.push_back({Soundness::Unsound, "amount " + std::to_string(k + 1) + " (" +
-                                             std::string(ledger.kind.categories[k]) + ") is " + amountText(amount) +
-                                             ", " + std::string(fault)});
-    finite = finite && std::isfinite(amount);
     sum += amount;
+    // Money, the rule of amountFault in one compare; the finding is worded
+    // only when there is one.
+    if (std::fabs(amount) < kLargestAmount) continue;
+    out.add(Soundness::Unsound) = "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) +
+                                  ") is " + amountText(amount) + ", " + std::string(amountFault(amount));
+    finite = finite && std::isfinite(amount);
   }
   if (!std::isfinite(r.total()))
-    out.push_back({Soundness::Suspicious, "total is " + amountText(r.total()) + ", not a finite number"});
+    out.add(Soundness::Suspicious) = "total is " + amountText(r.total()) + ", not a finite number";
   else if (finite && std::fabs(r.total() - sum) > kCent)
-    out.push_back({Soundness::Suspicious,
-                   "total " + amountText(r.total()) + " differs from the sum of its amounts, " + amountText(sum)});
+    out.add(Soundness::Suspicious) =
+        "total " + amountText(r.total()) + " differs from the sum of its amounts, " + amountText(sum);
 }
 
 }  // namespace
@@ -61,45 +68,77 @@ std::string_view amountFault(double amount) {
   return "";
 }
 
-std::vector<RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& r) {
-  std::vector<RecordFinding> out;
-  judgeYear(r.year(), latestYear_, out);
-  const std::optional<int> month = monthIndex(r.month());
-  if (!month) out.push_back({Soundness::Unsound, "month \"" + monthText(r.month()) + "\" is no month word"});
-  judgeMoney(ledger_, r, out);
-  if (month && !std::isnan(r.year())) {
-    auto [first, isNew] = firstOfMonth_.try_emplace({r.year(), *month}, n);
-    if (!isNew)
-      out.push_back({Soundness::Suspicious, monthText(r.month()) + " " + yearText(r.year()) +
-                                                " is recorded twice: also record " + std::to_string(first->second)});
-  }
-  return out;
+RecordNumber FirstOfMonth::first(double year, int month, RecordNumber n) {
+  if (!yearFault(year).empty()) return otherYears_.try_emplace({year, month}, n).first->second;
+  const auto index = static_cast<std::size_t>(year) - 1;
+  std::unique_ptr<Block>& block = blocks_[index / kYearsABlock];
+  if (!block) block = std::make_unique<Block>();
+  RecordNumber& slot = (*block)[index % kYearsABlock * kMonths + static_cast<std::size_t>(month)];
+  if (slot == 0) slot = n;
+  return slot;
 }
 
-bool isUnsound(const std::vector<RecordFinding>& findings) {
+std::string& Findings::add(Soundness kind) {
+  if (count_ == list_.size()) list_.emplace_back();
+  RecordFinding& finding = list_[count_++];
+  finding.kind = kind;
+  finding.what.clear();
+  return finding.what;
+}
+
+std::span<const RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& r) {
+  findings_.clear();
+  judgeYear(r.year(), latestYear_, findings_);
+  const MonthName monthName = r.month();
+  const std::optional<int> month = monthIndex(monthName);
+  if (!month) findings_.add(Soundness::Unsound) = "month \"" + monthText(monthName) + "\" is no month word";
+  judgeMoney(ledger_, r, findings_);
+  if (month && !std::isnan(r.year())) {
+    if (const RecordNumber first = firstOfMonth_.first(r.year(), *month, n); first != n) {
+      std::string& what = findings_.add(Soundness::Suspicious);
+      what += monthName.word();
+      what += ' ';
+      appendYear(what, r.year());
+      what += " is recorded twice: also record ";
+      what += std::to_string(first);
+    }
+  }
+  return findings_.all();
+}
+
+bool isUnsound(std::span<const RecordFinding> findings) {
   return std::any_of(findings.begin(), findings.end(),
                      [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });
 }
 
-bool isUnsound(const RecordView& r) {
-  const double year = r.year();
-  if (!yearFault(year).empty() || !monthIndex(r.month())) return true;
+// The month field is told where it lies in the record: a year report tells
+// every record of the other years.
+bool isUnsound(const Ledger& ledger, const RecordView& r) {
+  if (!yearFault(r.year()).empty()) return true;
   for (std::size_t k = 0; k < r.amounts(); ++k)
-    if (!amountFault(r.amount(k)).empty()) return true;
-  return false;
+    if (!(std::fabs(r.amount(k)) < kLargestAmount)) return true;
+  const Field month = ledger.kind.layout.month;
+  return !monthIndex(std::string_view(reinterpret_cast<const char*>(r.bytes().data()) + month.offset, month.width));
 }
 
-std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<RecordFinding>& findings,
-                        std::string_view leftOut, std::string_view included) {
+bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
+                 std::string_view leftOut, std::string_view included) {
   const Soundness kind = isUnsound(findings) ? Soundness::Unsound : Soundness::Suspicious;
-  std::string what;
+  note.clear();
   for (const RecordFinding& f : findings) {
     if (f.kind != kind) continue;
-    if (!what.empty()) what += "; ";
-    what += f.what;
+    if (note.empty()) {
+      appendRecordName(note, ledger.fileName(), static_cast<std::uint64_t>(n));
+      note += ": ";
+    } else {
+      note += "; ";
+    }
+    note += f.what;
   }
-  if (what.empty()) return "";
-  return recordName(ledger.fileName(), n) + ": " + what + ": " + std::string(kind == Soundness::Unsound ? leftOut : included);
+  if (note.empty()) return false;
+  note += ": ";
+  note += kind == Soundness::Unsound ? leftOut : included;
+  return true;
 }
 
 double latestYearFromToday() { return localNow().tm_year + 1900 + 1; }

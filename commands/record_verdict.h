@@ -8,10 +8,12 @@
 // with a note for each; CSV and JSON keep every record as it is.
 #pragma once
 
-#include <functional>
-#include <string_view>
-#include <unordered_map>
+#include <array>
+#include <map>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,39 +42,67 @@ std::string_view amountFault(double amount);
 // the year after today's, which latestYear gives.
 inline constexpr double kEarliestYear = 1900;
 
+// The first record of each month of a ledger, by its year and month. A
+// whole year from 1 to 9999 has its slot in a block of kYearsABlock years,
+// made when a record of one of them first comes, so that a ledger of 10000
+// months is 10000 look-ups with no allocation each; any other year, which
+// no sound record has, is looked up in a map.
+class FirstOfMonth {
+ public:
+  // The record that came first with the year and month, n itself when none
+  // came before it.
+  RecordNumber first(double year, int month, RecordNumber n);
+
+ private:
+  static constexpr int kYearsABlock = 64;
+  using Block = std::array<RecordNumber, kYearsABlock * kMonths>;
+  std::array<std::unique_ptr<Block>, 9999 / kYearsABlock + 1> blocks_;
+  std::map<std::pair<double, int>, RecordNumber> otherYears_;
+};
+
+// The findings of one record, their words written into strings kept from
+// record to record: books of centuries have a finding at most records.
+class Findings {
+ public:
+  // The words of a new finding of the kind, empty, to be written.
+  std::string& add(Soundness kind);
+  void clear() { count_ = 0; }
+  std::span<const RecordFinding> all() const { return {list_.data(), count_}; }
+
+ private:
+  std::vector<RecordFinding> list_;
+  std::size_t count_ = 0;
+};
+
 // Judges the used records of one ledger in record order: a month recorded
 // twice is found at its second record.
 class RecordJudge {
  public:
   RecordJudge(const Ledger& ledger, double latestYear) : ledger_(ledger), latestYear_(latestYear) {}
 
-  // The findings of record n, in the order of its fields.
-  std::vector<RecordFinding> judge(RecordNumber n, const RecordView& record);
+  // The findings of record n, in the order of its fields; they last until
+  // the next record is judged.
+  std::span<const RecordFinding> judge(RecordNumber n, const RecordView& record);
 
  private:
   const Ledger& ledger_;
   double latestYear_;
-  // A month of a year by its year and month: a ledger of 10000 months is
-  // 10000 look-ups, which a hash keeps to one each.
-  struct MonthHash {
-    std::size_t operator()(const std::pair<double, int>& month) const {
-      return std::hash<double>()(month.first) * 16 + static_cast<std::size_t>(month.second);
-    }
-  };
-  std::unordered_map<std::pair<double, int>, RecordNumber, MonthHash> firstOfMonth_;
+  FirstOfMonth firstOfMonth_;
+  Findings findings_;
 };
 
-bool isUnsound(const std::vector<RecordFinding>& findings);
+bool isUnsound(std::span<const RecordFinding> findings);
 
 // Whether RecordJudge would find the record unsound, without wording why:
 // for a command that passes over the sound records of other years.
-bool isUnsound(const RecordView& record);
+bool isUnsound(const Ledger& ledger, const RecordView& record);
 
 // The one note of a record a command leaves out or includes: "INCOME.REC
 // record 7: year 2026.5 is not a whole number: left out", the findings of
-// the kind that decided it joined by "; "; none when there is none.
-std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<RecordFinding>& findings,
-                        std::string_view leftOut, std::string_view included);
+// the kind that decided it joined by "; ", written into note in place of
+// what it held; false, and nothing written, when there is none.
+bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
+                 std::string_view leftOut, std::string_view included);
 
 // The latest year a month of today's books is expected in: next year.
 double latestYearFromToday();

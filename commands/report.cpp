@@ -43,16 +43,16 @@ void addIn(LedgerYear& year, const RecordFigures& figures) {
 // order, where includes(year) says the output takes records of its year;
 // each record left out or included is noted.
 template <class Includes, class Add>
-void forEachSoundRecord(const Ledger& ledger, double latestYear, Notes& notes, Includes&& includes, Add&& add) {
+void forEachSoundRecord(const Ledger& ledger, double latestYear, Output& output, Includes&& includes, Add&& add) {
   RecordJudge judge(ledger, latestYear);
+  std::string note;
   forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& record) {
     // A sound record of a year left out needs no judgement of what it says.
-    if (!includes(record.year()) && !isUnsound(record)) return;
-    const std::vector<RecordFinding> findings = judge.judge(n, record);
+    if (!includes(record.year()) && !isUnsound(ledger, record)) return;
+    const std::span<const RecordFinding> findings = judge.judge(n, record);
     const bool unsound = isUnsound(findings);
     if (!unsound && !includes(record.year())) return;
-    if (std::string note = verdictNote(ledger, n, findings, "left out", "included"); !note.empty())
-      notes.push_back(std::move(note));
+    if (verdictNote(note, ledger, n, findings, "left out", "included")) output.noteLater(note);
     if (!unsound) add(record.year(), figuresOf(*monthIndex(record.month()), record));
   });
 }
@@ -135,7 +135,7 @@ Cents LedgerTargets::withoutTarget() const {
   return sum;
 }
 
-YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Notes& notes,
+YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Output& output,
                       std::optional<double> compareWith) {
   YearReport report{year, emptyYear(income), emptyYear(expense), {}, {}};
   LedgerYear otherIncome = emptyYear(income), otherExpense = emptyYear(expense);
@@ -145,15 +145,15 @@ YearReport yearReport(double year, const Ledger& income, const Ledger& expense, 
       addIn(recordYear == year ? ledgerYear : otherYear, figures);
     };
   };
-  forEachSoundRecord(income, latestYear, notes, ofTheYears, into(report.income, otherIncome));
-  forEachSoundRecord(expense, latestYear, notes, ofTheYears, into(report.expense, otherExpense));
+  forEachSoundRecord(income, latestYear, output, ofTheYears, into(report.income, otherIncome));
+  forEachSoundRecord(expense, latestYear, output, ofTheYears, into(report.expense, otherExpense));
   if (compareWith)
     report.comparison = Comparison{*compareWith, compareLedger(report.income, otherIncome),
                                    compareLedger(report.expense, otherExpense)};
   return report;
 }
 
-std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, double latestYear, Notes& notes) {
+std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, double latestYear, Output& output) {
   struct Found {
     std::array<bool, kMonths> recorded{};
     Cents income = 0, expenses = 0;
@@ -173,8 +173,8 @@ std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, dou
     };
   };
   auto everyYear = [](double) { return true; };
-  forEachSoundRecord(income, latestYear, notes, everyYear, into(&Found::income, &Found::incomeByCategory));
-  forEachSoundRecord(expense, latestYear, notes, everyYear, into(&Found::expenses, &Found::expensesByCategory));
+  forEachSoundRecord(income, latestYear, output, everyYear, into(&Found::income, &Found::incomeByCategory));
+  forEachSoundRecord(expense, latestYear, output, everyYear, into(&Found::expenses, &Found::expensesByCategory));
   std::vector<YearLine> lines;
   for (auto& [year, found] : years) {
     const int months = static_cast<int>(std::count(found.recorded.begin(), found.recorded.end(), true));

@@ -10,6 +10,7 @@
 
 #include "commands/books.h"
 #include "commands/money.h"
+#include "commands/output.h"
 #include "commands/wording.h"
 
 namespace hb {
@@ -96,8 +97,8 @@ struct YearReport {
 // The ledgers' months of year, and against them those of compareWith where
 // it is given, read in one pass. An unsound record (record_verdict.h) is
 // left out with a note, a suspicious one of either year included with a
-// note.
-YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Notes& notes,
+// note; the notes wait in output as they are found (Output::noteLater).
+YearReport yearReport(double year, const Ledger& income, const Ledger& expense, double latestYear, Output& output,
                       std::optional<double> compareWith = std::nullopt);
 
 // One year found in the ledgers.
@@ -111,7 +112,8 @@ struct YearLine {
 };
 
 // Every year the ledgers hold, from the earliest; an unsound record is left
-// out with a note, a suspicious one included with a note.
-std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, double latestYear, Notes& notes);
+// out with a note, a suspicious one included with a note, each waiting in
+// output as it is found.
+std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, double latestYear, Output& output);
 
 }  // namespace hb

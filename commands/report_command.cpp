@@ -83,25 +83,28 @@ class Report : public Command {
     const Ledger expense = readLedger(books, kExpenseLedger, notes);
     refuseTorn(income);
     refuseTorn(expense);
+    // The notes of the records, as many as the books' records, wait in
+    // output's buffer as they are found; all of them go out before the text.
+    output.notes(notes);
     const ReportFormat format = kFormats.at(format_);
     std::string text;
     if (!year_.empty()) {
       const int year = std::stoi(year_);
       std::optional<double> other;
       if (compare_->count() > 0) other = other_.empty() ? year - 1 : std::stoi(other_);
-      YearReport report = yearReport(year, income, expense, latestYearFromToday(), notes, other);
+      YearReport report = yearReport(year, income, expense, latestYearFromToday(), output, other);
       if (const std::optional<Targets> targets = readTargets(books)) {
-        for (const BadTargetRow& bad : targets->bad) notes.push_back(badRowText(bad) + ": left out");
+        for (const BadTargetRow& bad : targets->bad) output.noteLater(badRowText(bad) + ": left out");
         report.targets = targetsReport(report, targets->targets);
       }
-      if (!report.recordedAtAll()) notes.push_back("nothing is recorded for " + std::to_string(year));
+      if (!report.recordedAtAll()) output.noteLater("nothing is recorded for " + std::to_string(year));
       text = textOfYear(report, format);
     } else {
-      const std::vector<YearLine> lines = yearLines(income, expense, latestYearFromToday(), notes);
-      if (lines.empty()) notes.push_back("nothing is recorded");
+      const std::vector<YearLine> lines = yearLines(income, expense, latestYearFromToday(), output);
+      if (lines.empty()) output.noteLater("nothing is recorded");
       text = textOfLines(lines, format);
     }
-    output.notes(notes);
+    output.writeNotes();
     output.write(text);
     return kDone;
   }

@@ -1,5 +1,6 @@
 #include "commands/wording.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -47,8 +48,10 @@ const std::vector<PackedMonth>& packedMonthNames() {
 
 }  // namespace
 
-std::optional<int> monthIndex(const MonthName& month) {
-  const PackedMonth packed(month.text());
+std::optional<int> monthIndex(const MonthName& month) { return monthIndex(month.text()); }
+
+std::optional<int> monthIndex(std::string_view field) {
+  const PackedMonth packed(field);
   const auto& names = packedMonthNames();
   for (int m = 0; m < kMonths; ++m)
     if (names[static_cast<std::size_t>(m)] == packed) return m;
@@ -56,8 +59,6 @@ std::optional<int> monthIndex(const MonthName& month) {
 }
 
 std::string monthText(const MonthName& month) { return printable(month.word()); }
-
-void appendMonth(std::string& out, const MonthName& month) { appendPrintable(out, month.word()); }
 
 std::string_view monthAbbreviation(int index) { return monthNames()[static_cast<std::size_t>(index)].text().substr(0, 3); }
 
@@ -84,12 +85,14 @@ std::string yearText(double year) {
 // A whole year below ten million, as the years people keep are, takes the
 // short way to the digits the plain number form gives it.
 void appendYear(std::string& out, double year) {
-  if (wholeDigits(year)) {
-    char digits[16];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<long>(year)).ptr);
-  } else {
-    out += yearText(year);
-  }
+  char text[kYearRoom];
+  out.append(text, putYear(text, year));
+}
+
+char* putYear(char* at, double year) {
+  if (wholeDigits(year)) return std::to_chars(at, at + kYearRoom, static_cast<long>(year)).ptr;
+  const std::string text = yearText(year);
+  return std::copy_n(text.begin(), std::min(text.size(), kYearRoom), at);
 }
 
 std::string recordName(std::string_view fileName, std::uint64_t record) {

@@ -22,11 +22,12 @@ inline constexpr int kMonths = 12;
 // 0 for January to 11 for December: a month field that holds a month word as
 // the program writes it, blank-filled; none for anything else.
 std::optional<int> monthIndex(const MonthName& month);
+// The same of a record's month field where it lies, its 9 bytes.
+std::optional<int> monthIndex(std::string_view field);
 
 // The month field for any output: the word, or its bytes without trailing
 // blanks, escaped where they cannot be shown.
 std::string monthText(const MonthName& month);
-void appendMonth(std::string& out, const MonthName& month);
 
 // The month's first three letters, "JAN".
 std::string_view monthAbbreviation(int index);
@@ -34,6 +35,10 @@ std::string_view monthAbbreviation(int index);
 // The year in the plain number form, without its blanks: "1995", "1995.5".
 std::string yearText(double year);
 void appendYear(std::string& out, double year);
+// The same written at at, for the exports; returns its end. The plain
+// number form takes at most 50 characters, a double's shortest digits 24.
+inline constexpr std::size_t kYearRoom = 64;
+char* putYear(char* at, double year);
 
 // "INCOME.REC record 7". A place in the file, which may lie past the
 // records the program reads.

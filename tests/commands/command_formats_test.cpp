@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -53,8 +54,13 @@ TEST(Money, ShowsTwoDecimalsWithOrWithoutGrouping) {
   expectResultMatches<Cents, std::string>({{0, "0.00"}, {5, "0.05"}, {-50, "-0.50"}, {123456, "1,234.56"},
                                            {-100000000, "-1,000,000.00"}, {99999, "999.99"}},
                                           [](Cents c) { return moneyText(c, true); });
-  expectResultMatches<Cents, std::string>({{123456, "1234.56"}, {-100000000, "-1000000.00"}},
-                                          [](Cents c) { return moneyText(c, false); });
+  // Sums of many amounts as well as one amount's cents, every count of digits.
+  expectResultMatches<Cents, std::string>(
+      {{0, "0.00"}, {7, "0.07"}, {-99, "-0.99"}, {123456, "1234.56"}, {-100000000, "-1000000.00"},
+       {99999999999999, "999999999999.99"}, {100000000000000, "1000000000000.00"},
+       {std::numeric_limits<Cents>::max(), "92233720368547758.07"},
+       {std::numeric_limits<Cents>::min(), "-92233720368547758.08"}},
+      [](Cents c) { return moneyText(c, false); });
   expectResultMatches<double, std::string>(
       {{12.5, "12.50"}, {1e11, "100000000000.00"}, {-1e20, "-100000000000000000000.00"}, {NAN, "nan"},
        {-INFINITY, "-inf"}},

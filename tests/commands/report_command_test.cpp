@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "commands/output.h"
 #include "tests/commands/books_fixture.h"
 #include "tests/support/csv.h"
 
@@ -246,6 +247,28 @@ TEST_F(Books, ReportWithoutAYearAsCsv) {
             "0.00,0.00,0.00,0.00,0.00,0.00,0.00\r\n"
             "2026,3,10162.50,1523.09,8639.41,9600.00,550.00,12.50,900.00,85.50,120.00,30.00,40.00,25.00,310.25,12.34,0.00,"
             "0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00\r\n");
+}
+
+// Books of centuries note a record for every month: the notes pass through
+// their buffer many times over, all of them in record order before the text.
+TEST(ReportNotes, AsManyAsTheRecordsAllComeInOrder) {
+  const char* words[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE",
+                         "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  std::vector<StoredMonth> months;
+  std::string notes;
+  for (int n = 0; n < 3000; ++n) {
+    months.push_back({1600.0 + n / 12, words[n % 12], {100, 0, 0}, 100});
+    notes += "homebooks: INCOME.REC record " + std::to_string(n + 1) + ": year " + std::to_string(1600 + n / 12) +
+             " is before 1900: included\n";
+  }
+  TempDir dir;
+  writeBytes(dir.path() / "INCOME.REC", recordFileBytes(kIncomeLayout, months));
+  writeBytes(dir.path() / "EXPENSE.REC", {});
+  const ProgramRun r = runHomebooks({"report"}, {.directory = dir.path()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GT(r.err.size(), 2 * Output::kBufferSize);
+  EXPECT_TRUE(r.err == notes);
+  EXPECT_TRUE(r.out.starts_with("THE BOOKS YEAR BY YEAR")) << r.out.substr(0, 200);
 }
 
 }  // namespace

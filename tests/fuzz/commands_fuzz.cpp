@@ -57,13 +57,20 @@ void checkBooks(const hb::Ledger& income, const hb::Ledger& expense) {
       for (std::size_t k = 0; k < r.amounts(); ++k) requireTwoDecimals(r.amount(k));
       requireTwoDecimals(r.total());
     }
-  hb::Notes notes;
-  requireShowable(hb::yearLinesText(hb::yearLines(income, expense, 2027, notes), {true, false}));
-  if (income.snapshot.records() > 0) {
-    const hb::YearReport report = hb::yearReport(income.snapshot.record(1).year(), income, expense, 2027, notes);
-    requireShowable(hb::yearReportText(report, {false, false}));
-    requireShowable(hb::yearReportCsv(report));
-    requireShowable(hb::yearReportHtml(report));
+  // The report's notes go to a file of their own, read back at the end.
+  std::FILE* nowhere = std::fopen("/dev/null", "w");
+  std::FILE* noteFile = std::tmpfile();
+  HB_REQUIRE(nowhere != nullptr && noteFile != nullptr);
+  {
+    hb::Output notes(::fileno(nowhere), noteFile);
+    requireShowable(hb::yearLinesText(hb::yearLines(income, expense, 2027, notes), {true, false}));
+    if (income.snapshot.records() > 0) {
+      const hb::YearReport report = hb::yearReport(income.snapshot.record(1).year(), income, expense, 2027, notes);
+      requireShowable(hb::yearReportText(report, {false, false}));
+      requireShowable(hb::yearReportCsv(report));
+      requireShowable(hb::yearReportHtml(report));
+    }
+    notes.finish();
   }
   const std::vector<const hb::Ledger*> both = {&income, &expense};
   const std::string csv = hb::test::outputText([&](hb::Output& out) { hb::exportCsv(both, out); });
@@ -77,7 +84,12 @@ void checkBooks(const hb::Ledger& income, const hb::Ledger& expense) {
     for (const hb::Ledger* ledger : both) hb::checkLedger(*ledger, 2027, findings);
     hb::writeChecked(both, std::nullopt, findings.count(), out);
   }));
-  for (const std::string& note : notes) requireShowable(note);
+  std::string notes(static_cast<std::size_t>(std::ftell(noteFile)), '\0');
+  std::rewind(noteFile);
+  HB_REQUIRE(std::fread(notes.data(), 1, notes.size(), noteFile) == notes.size());
+  requireShowable(notes);
+  std::fclose(noteFile);
+  std::fclose(nowhere);
 }
 
 }  // namespace
