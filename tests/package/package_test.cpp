@@ -45,12 +45,13 @@ TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryCompletionAndDocuments) 
 }
 
 // dpkg-shlibdeps has named the packages of the libraries the program links
-// shared; the C++ runtime is linked in.
+// shared; the C++ runtime and ncursesw are linked in.
 TEST(Package, DependsOnThePackagesOfTheLibrariesItLinksShared) {
   const std::string depends = dpkgDeb({"--field", packageFile().string(), "Depends"});
-  for (const char* library : {"libc6", "libncursesw6", "libasound2"})
+  for (const char* library : {"libc6", "libasound2"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
-  EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
+  for (const char* linkedIn : {"libstdc++", "libncursesw", "libtinfo"})
+    EXPECT_EQ(depends.find(linkedIn), std::string::npos) << linkedIn << " in: " << depends;
 }
 
 TEST(Package, TheUnpackedProgramReachesTheMainMenuFromAnEmptyDirectory) {
