@@ -34,13 +34,13 @@ constexpr double kLatestYear = 9999;
 // A target for every category of both ledgers, and one month of each that
 // differs.
 void writeTargets(const std::filesystem::path& directory) {
-  std::vector<commands::Target> targets;
+  std::vector<Target> targets;
   for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger})
     for (std::size_t k = 0; k < kind->categories.size(); ++k) {
-      targets.push_back({kind, k, std::nullopt, static_cast<commands::Cents>(10000 + 1000 * k)});
-      targets.push_back({kind, k, static_cast<int>(k % commands::kMonths), static_cast<commands::Cents>(20000 + 100 * k)});
+      targets.push_back({kind, k, std::nullopt, static_cast<Cents>(10000 + 1000 * k)});
+      targets.push_back({kind, k, static_cast<int>(k % kMonths), static_cast<Cents>(20000 + 100 * k)});
     }
-  std::ofstream(directory / kTargetsFileName, std::ios::binary) << commands::targetsCsv(targets);
+  std::ofstream(directory / kTargetsFileName, std::ios::binary) << targetsCsv(targets);
 }
 
 class FullBooks {
@@ -56,25 +56,25 @@ class FullBooks {
 };
 
 // One command's work: both ledgers read, then the text written out.
-using Work = std::function<void(const commands::Ledger&, const commands::Ledger&, commands::Output&)>;
+using Work = std::function<void(const Ledger&, const Ledger&, Output&)>;
 
 void command(benchmark::State& state, const Work& work) {
   FullBooks books;
   std::FILE* nowhere = std::fopen("/dev/null", "w");
   for (auto _ : state) {
-    commands::Notes notes;
-    const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
-    const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
-    commands::Output output(::fileno(nowhere), nowhere);
+    Notes notes;
+    const Ledger income = readLedger(books.path(), kIncomeLedger, notes);
+    const Ledger expense = readLedger(books.path(), kExpenseLedger, notes);
+    Output output(::fileno(nowhere), nowhere);
     work(income, expense, output);
     output.finish();
   }
   std::fclose(nowhere);
-  commands::Notes notes;
-  const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
-  const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
+  Notes notes;
+  const Ledger income = readLedger(books.path(), kIncomeLedger, notes);
+  const Ledger expense = readLedger(books.path(), kExpenseLedger, notes);
   state.counters["output_bytes"] =
-      static_cast<double>(test::outputText([&](commands::Output& output) { work(income, expense, output); }).size());
+      static_cast<double>(test::outputText([&](Output& output) { work(income, expense, output); }).size());
 }
 
 // report YEAR --compare with the books' targets, as the command runs it:
@@ -83,15 +83,15 @@ void reportCompareTargets(benchmark::State& state) {
   FullBooks books;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    commands::Notes notes;
-    const commands::Ledger income = commands::readLedger(books.path(), kIncomeLedger, notes);
-    const commands::Ledger expense = commands::readLedger(books.path(), kExpenseLedger, notes);
-    commands::YearReport report =
-        commands::yearReport(kReportedYear, income, expense, kLatestYear, notes, kReportedYear - 1);
-    const std::optional<commands::Targets> targets = commands::readTargets(books.path());
+    Notes notes;
+    const Ledger income = readLedger(books.path(), kIncomeLedger, notes);
+    const Ledger expense = readLedger(books.path(), kExpenseLedger, notes);
+    YearReport report =
+        yearReport(kReportedYear, income, expense, kLatestYear, notes, kReportedYear - 1);
+    const std::optional<Targets> targets = readTargets(books.path());
     if (!targets || targets->targets.empty()) state.SkipWithError("no targets");
-    report.targets = commands::targetsReport(report, targets->targets);
-    const std::string text = commands::yearReportText(report, {true, true});
+    report.targets = targetsReport(report, targets->targets);
+    const std::string text = yearReportText(report, {true, true});
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -114,35 +114,35 @@ void oneRead(benchmark::State& state) {
   state.counters["records_read"] = 2 * kMaxRecords;
 }
 
-std::vector<const commands::Ledger*> both(const commands::Ledger& income, const commands::Ledger& expense) {
+std::vector<const Ledger*> both(const Ledger& income, const Ledger& expense) {
   return {&income, &expense};
 }
 
 const std::pair<const char*, Work> kCommands[] = {
     {"books/report_year_text",
      [](const auto& i, const auto& e, auto& out) {
-       commands::Notes notes;
-       out.write(commands::yearReportText(commands::yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true}));
+       Notes notes;
+       out.write(yearReportText(yearReport(kReportedYear, i, e, kLatestYear, notes), {true, true}));
      }},
     {"books/report_year_html",
      [](const auto& i, const auto& e, auto& out) {
-       commands::Notes notes;
-       out.write(commands::yearReportHtml(commands::yearReport(kReportedYear, i, e, kLatestYear, notes)));
+       Notes notes;
+       out.write(yearReportHtml(yearReport(kReportedYear, i, e, kLatestYear, notes)));
      }},
     {"books/report_years_text",
      [](const auto& i, const auto& e, auto& out) {
-       commands::Notes notes;
-       out.write(commands::yearLinesText(commands::yearLines(i, e, kLatestYear, notes), {true, true}));
+       Notes notes;
+       out.write(yearLinesText(yearLines(i, e, kLatestYear, notes), {true, true}));
      }},
-    {"books/export_csv", [](const auto& i, const auto& e, auto& out) { commands::exportCsv(both(i, e), out); }},
-    {"books/export_json", [](const auto& i, const auto& e, auto& out) { commands::exportJson(both(i, e), out); }},
+    {"books/export_csv", [](const auto& i, const auto& e, auto& out) { exportCsv(both(i, e), out); }},
+    {"books/export_json", [](const auto& i, const auto& e, auto& out) { exportJson(both(i, e), out); }},
     {"books/export_journal",
-     [](const auto& i, const auto& e, auto& out) { commands::exportJournal(both(i, e), kLatestYear, out); }},
+     [](const auto& i, const auto& e, auto& out) { exportJournal(both(i, e), kLatestYear, out); }},
     {"books/check",
      [](const auto& i, const auto& e, auto& out) {
-       commands::FindingLines findings(out);
-       for (const commands::Ledger* ledger : both(i, e)) commands::checkLedger(*ledger, kLatestYear, findings);
-       commands::writeChecked(both(i, e), std::nullopt, findings.count(), out);
+       FindingLines findings(out);
+       for (const Ledger* ledger : both(i, e)) checkLedger(*ledger, kLatestYear, findings);
+       writeChecked(both(i, e), std::nullopt, findings.count(), out);
      }},
 };
 
@@ -151,15 +151,15 @@ const std::pair<const char*, Work> kCommands[] = {
 // short of writing the file; beside it the export of the same CSV.
 void importCsv(benchmark::State& state, const LedgerKind& kind) {
   FullBooks books;
-  commands::Notes notes;
-  const commands::Ledger exported = commands::readLedger(books.path(), kind, notes);
-  const std::string csv = test::outputText([&](commands::Output& out) { commands::exportCsv({&exported}, out); });
+  Notes notes;
+  const Ledger exported = readLedger(books.path(), kind, notes);
+  const std::string csv = test::outputText([&](Output& out) { exportCsv({&exported}, out); });
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
-    const commands::ImportedLedger imported = commands::readImport(csv, ledger);
-    const std::string summary = commands::importSummary(ledger, imported, "in.csv");
-    const std::vector<std::uint8_t> file = recordFileOf(commands::entriesOf(imported), kind.layout);
+    const Ledger ledger = readLedger(books.path(), kind, notes);
+    const ImportedLedger imported = readImport(csv, ledger);
+    const std::string summary = importSummary(ledger, imported, "in.csv");
+    const std::vector<std::uint8_t> file = recordFileOf(entriesOf(imported), kind.layout);
     if (!imported.bad.empty() || imported.months.size() != kMaxRecords) state.SkipWithError("not imported");
     bytes = file.size();
     benchmark::DoNotOptimize(summary.data());
@@ -172,10 +172,10 @@ void exportCsv(benchmark::State& state, const LedgerKind& kind) {
   FullBooks books;
   std::FILE* nowhere = std::fopen("/dev/null", "w");
   for (auto _ : state) {
-    commands::Notes notes;
-    const commands::Ledger ledger = commands::readLedger(books.path(), kind, notes);
-    commands::Output output(::fileno(nowhere), nowhere);
-    commands::exportCsv({&ledger}, output);
+    Notes notes;
+    const Ledger ledger = readLedger(books.path(), kind, notes);
+    Output output(::fileno(nowhere), nowhere);
+    exportCsv({&ledger}, output);
     output.finish();
   }
   std::fclose(nowhere);

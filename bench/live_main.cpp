@@ -116,7 +116,7 @@ void printKeyTimes(const std::string& name, KeyTimes times) {
 // every record between read on the way.
 void measureKeysInMode(const std::string& program, const std::string& mode) {
   test::TempDir dir{"homebooks-bench"};
-  writeLedger(dir.path(), income::kLookup.ledger.layout, kMaxRecords);
+  writeLedger(dir.path(), kIncomeLookup.ledger.layout, kMaxRecords);
   std::vector<std::string> environment = nullSound(dir.path());
   environment.front() = "HOMEBOOKS_SOUND=" + mode;
   PtyProgram run({program}, dir.path(), environment);
@@ -145,7 +145,7 @@ void measureKeyToFirstByte(const std::string& program) {
 
 void measureWaits(const std::string& program) {
   test::TempDir dir{"homebooks-bench"};
-  writeLedger(dir.path(), income::kLookup.ledger.layout, kMaxRecords);
+  writeLedger(dir.path(), kIncomeLookup.ledger.layout, kMaxRecords);
   PtyProgram run({program}, dir.path(), nullSound(dir.path()));
   const double seconds = std::chrono::duration<double>(kIdleStretch).count();
   const std::string heading = "wait (" + std::to_string(static_cast<int>(seconds)) + " s each)";

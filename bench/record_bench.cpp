@@ -25,8 +25,8 @@ struct LedgerCase {
 };
 
 const LedgerCase kLedgers[] = {
-    {"income", income::kLookup, income::kNewEntry},
-    {"expense", expense::kLookup, expense::kNewEntry},
+    {"income", kIncomeLookup, kIncomeNewEntry},
+    {"expense", kExpenseLookup, kExpenseNewEntry},
 };
 
 // Keys from the look-up's heading to the first record of the looked-up year.

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <filesystem>
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 CLI::Validator existing(const char* kind, bool (*is)(const std::filesystem::path&, std::error_code&)) {
@@ -46,4 +46,4 @@ CLI::Validator wholeYear() {
       "", "");
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -11,7 +11,7 @@
 
 #include "records/ledger_layouts.h"
 
-namespace hb::commands {
+namespace hb {
 
 // A path that names a directory, or a regular file: refused as "not a
 // directory" or "no such directory".
@@ -38,4 +38,4 @@ CLI::Validator oneOf(const std::map<std::string, Choice>& choices) {
       "", "");
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -6,7 +6,7 @@
 #include "records/record_copy.h"
 #include "records/targets_file.h"
 
-namespace hb::commands {
+namespace hb {
 
 int backUp(const std::filesystem::path& books, const std::filesystem::path& into, const std::tm& at,
            Output& output) {
@@ -32,4 +32,4 @@ int backUp(const std::filesystem::path& books, const std::filesystem::path& into
   return copies;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -9,7 +9,7 @@
 #include "commands/books.h"
 #include "commands/output.h"
 
-namespace hb::commands {
+namespace hb {
 
 // Copies both record files of books into the directory into, each under
 // its dated copy name (records/copy_name.h), saying each copy as it is
@@ -19,4 +19,4 @@ namespace hb::commands {
 int backUp(const std::filesystem::path& books, const std::filesystem::path& into, const std::tm& at,
            Output& output);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -8,7 +8,7 @@
 #include "console/exit_status.h"
 #include "console/service_failure.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 class Backup : public Command {
@@ -38,4 +38,4 @@ class Backup : public Command {
 
 std::unique_ptr<Command> makeBackup() { return std::make_unique<Backup>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

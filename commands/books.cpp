@@ -3,7 +3,7 @@
 #include "commands/wording.h"
 #include "console/service_failure.h"
 
-namespace hb::commands {
+namespace hb {
 Ledger readLedger(const std::filesystem::path& books, const LedgerKind& kind, Notes& notes) {
   Ledger ledger{kind, LedgerSnapshot(books, kind.layout)};
   if (ledger.snapshot.missing())
@@ -19,4 +19,4 @@ void refuseTorn(const Ledger& ledger) {
                        "-byte records; the file may be damaged (homebooks check says where)");
 }
 
-}  // namespace hb::commands
+}  // namespace hb

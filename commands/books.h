@@ -10,7 +10,7 @@
 #include "records/ledger_layouts.h"
 #include "records/ledger_snapshot.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct Ledger {
   const LedgerKind& kind;
@@ -37,4 +37,4 @@ Ledger readLedger(const std::filesystem::path& books, const LedgerKind& kind, No
 // refuses it: its records cannot be trusted to lie where the layout says.
 void refuseTorn(const Ledger& ledger);
 
-}  // namespace hb::commands
+}  // namespace hb

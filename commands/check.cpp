@@ -11,7 +11,7 @@
 #include "records/rollback_journal.h"
 #include "records/targets_file.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // Records past 10000 and a torn end, from the file's length alone.
@@ -129,4 +129,4 @@ void writeChecked(const std::vector<const Ledger*>& ledgers, std::optional<std::
   output.write((findings == 0 ? "nothing found" : counted(findings, "finding")) + " in " + files + "\n");
 }
 
-}  // namespace hb::commands
+}  // namespace hb

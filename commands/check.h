@@ -11,7 +11,7 @@
 #include "commands/books.h"
 #include "commands/output.h"
 
-namespace hb::commands {
+namespace hb {
 
 // The findings written out as they are found, one line each, and counted
 // for the closing line.
@@ -48,4 +48,4 @@ std::optional<std::size_t> checkTargets(const std::filesystem::path& books, Find
 void writeChecked(const std::vector<const Ledger*>& ledgers, std::optional<std::size_t> targets, std::size_t findings,
                   Output& output);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -6,7 +6,7 @@
 #include "commands/record_verdict.h"
 #include "console/exit_status.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 class Check : public Command {
@@ -41,4 +41,4 @@ class Check : public Command {
 
 std::unique_ptr<Command> makeCheck() { return std::make_unique<Check>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -8,7 +8,7 @@
 #include "commands/conflict_copies.h"
 #include "commands/escape.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 constexpr std::string_view kIgnoreLines[] = {"*.JNL", "*.JNL.not-this-file-*", "*.REC.import-*", "/history"};
@@ -54,4 +54,4 @@ void checkSyncIgnores(const std::filesystem::path& books, FindingLines& findings
                ": homebooks' passing files would travel to the other devices (the README gives the lines)");
 }
 
-}  // namespace hb::commands
+}  // namespace hb

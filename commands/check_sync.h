@@ -10,7 +10,7 @@
 
 #include "commands/check.h"
 
-namespace hb::commands {
+namespace hb {
 
 // The lines of .stignore that keep homebooks' passing files on the device
 // that made them: the rollback journals (settled only into their own file,
@@ -25,4 +25,4 @@ void checkConflictCopies(const std::filesystem::path& books, const Ledger& ledge
 // .stignore lacks any of the lines.
 void checkSyncIgnores(const std::filesystem::path& books, FindingLines& findings);
 
-}  // namespace hb::commands
+}  // namespace hb

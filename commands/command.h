@@ -11,7 +11,7 @@
 
 #include "commands/output.h"
 
-namespace hb::commands {
+namespace hb {
 
 class Command {
  public:
@@ -29,4 +29,4 @@ struct CommandEntry {
   std::unique_ptr<Command> (*make)();
 };
 
-}  // namespace hb::commands
+}  // namespace hb

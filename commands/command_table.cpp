@@ -1,6 +1,6 @@
 #include "commands/command_table.h"
 
-namespace hb::commands {
+namespace hb {
 
 // Each made in its own file, named for the command.
 std::unique_ptr<Command> makeReport();
@@ -33,4 +33,4 @@ const CommandEntry kCommands[] = {
 
 std::span<const CommandEntry> commandTable() { return kCommands; }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -5,8 +5,8 @@
 
 #include "commands/command.h"
 
-namespace hb::commands {
+namespace hb {
 
 std::span<const CommandEntry> commandTable();
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -5,7 +5,7 @@
 #include "commands/escape.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 constexpr ConflictPattern kPatterns[] = {
@@ -56,4 +56,4 @@ std::string conflictCopiesNote(const std::filesystem::path& books) {
          "): homebooks merge takes " + (copies.size() == 1 ? "its" : "their") + " months, homebooks check says more";
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -13,7 +13,7 @@
 
 #include "records/ledger_layouts.h"
 
-namespace hb::commands {
+namespace hb {
 
 // How one engine names a copy of INCOME.REC: INCOME, then start, a middle
 // that holds contains, end, and .REC.
@@ -40,4 +40,4 @@ std::vector<std::filesystem::path> conflictCopiesIn(const std::filesystem::path&
 // empty when there are none.
 std::string conflictCopiesNote(const std::filesystem::path& books);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace hb::commands {
+namespace hb {
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -129,4 +129,4 @@ std::string_view CsvReader::quotedField(CsvRow& row, std::size_t number) {
   return *room;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

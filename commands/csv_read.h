@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hb::commands {
+namespace hb {
 
 struct CsvRow {
   std::size_t line = 0;  // where the row starts, from 1
@@ -55,4 +55,4 @@ class CsvReader {
   std::deque<std::string> room_;
 };
 
-}  // namespace hb::commands
+}  // namespace hb

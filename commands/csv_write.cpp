@@ -2,7 +2,7 @@
 
 #include "commands/escape.h"
 
-namespace hb::commands {
+namespace hb {
 
 void CsvLine::field(std::string_view text) { appendCsvField(next(), text); }
 
@@ -10,4 +10,4 @@ void CsvLine::empty(std::size_t fields) {
   for (std::size_t i = 0; i < fields; ++i) next();
 }
 
-}  // namespace hb::commands
+}  // namespace hb

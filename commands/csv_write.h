@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace hb::commands {
+namespace hb {
 
 inline constexpr std::string_view kCsvLineEnd = "\r\n";
 
@@ -32,4 +32,4 @@ class CsvLine {
   bool first_ = true;
 };
 
-}  // namespace hb::commands
+}  // namespace hb

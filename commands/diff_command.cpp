@@ -8,7 +8,7 @@
 #include "commands/other_books.h"
 #include "console/exit_status.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 enum class DiffFormat { Text, Csv, Json };
@@ -62,4 +62,4 @@ class Diff : public Command {
 
 std::unique_ptr<Command> makeDiff() { return std::make_unique<Diff>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -9,7 +9,7 @@
 #include "commands/money.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 constexpr std::size_t kNameWidth = 18;
@@ -167,4 +167,4 @@ std::string diffJson(const std::vector<LedgerComparison>& comparisons) {
   return out;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

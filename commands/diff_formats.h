@@ -9,7 +9,7 @@
 #include "commands/month_diff.h"
 #include "commands/other_books.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct LedgerComparison {
   const Ledger* here;
@@ -29,4 +29,4 @@ std::string diffText(const std::vector<LedgerComparison>& comparisons);
 std::string diffCsv(const std::vector<LedgerComparison>& comparisons);
 std::string diffJson(const std::vector<LedgerComparison>& comparisons);
 
-}  // namespace hb::commands
+}  // namespace hb

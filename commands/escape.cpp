@@ -1,6 +1,6 @@
 #include "commands/escape.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -98,4 +98,4 @@ std::string htmlText(std::string_view text) {
   return out;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

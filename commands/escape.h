@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace hb::commands {
+namespace hb {
 
 // Printable ASCII as it is; every other byte, and the backslash itself, as
 // \xNN, so that the bytes can be told back from the text.
@@ -31,4 +31,4 @@ void appendJsonString(std::string& out, std::string_view text);
 // Text for an HTML element or attribute.
 std::string htmlText(std::string_view text);
 
-}  // namespace hb::commands
+}  // namespace hb

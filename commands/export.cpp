@@ -9,7 +9,7 @@
 #include "commands/money.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 void appendRecordNumber(std::string& out, RecordNumber n) {
@@ -92,4 +92,4 @@ void exportJson(const std::vector<const Ledger*>& ledgers, Output& output) {
   output.write("\n}\n");
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -9,7 +9,7 @@
 #include "commands/books.h"
 #include "commands/output.h"
 
-namespace hb::commands {
+namespace hb {
 
 // A header row, then for each record: the record number, the year, the
 // month, the amounts under their category names and the total as stored.
@@ -32,4 +32,4 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
 
 inline constexpr const char* kAssetsAccount = "assets:household";
 
-}  // namespace hb::commands
+}  // namespace hb

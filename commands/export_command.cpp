@@ -6,7 +6,7 @@
 #include "commands/record_verdict.h"
 #include "console/exit_status.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 enum class ExportFormat { Csv, Json, Journal };
@@ -68,4 +68,4 @@ class Export : public Command {
 
 std::unique_ptr<Command> makeExport() { return std::make_unique<Export>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -9,7 +9,7 @@
 #include "commands/record_verdict.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // Where the amounts end, counted from the account's first character.
@@ -132,4 +132,4 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
   }
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -10,7 +10,7 @@
 #include "records/ledger_history.h"
 #include "records/shared_read.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 std::string listed(const char* what, const std::vector<MonthDifference>& differences, Where where) {
@@ -76,4 +76,4 @@ class History : public Command {
 
 std::unique_ptr<Command> makeHistory() { return std::make_unique<History>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

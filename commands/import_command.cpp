@@ -11,7 +11,7 @@
 #include "console/exit_status.h"
 #include "records/ledger_replace.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // Every bad row on standard error, then what became of the import.
@@ -93,4 +93,4 @@ class Import : public Command {
 
 std::unique_ptr<Command> makeImport() { return std::make_unique<Import>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -20,7 +20,7 @@
 #include "console/posix.h"
 #include "console/service_failure.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // Ten times the CSV of a full expense ledger.
@@ -354,4 +354,4 @@ std::vector<MonthEntry> entriesOf(const ImportedLedger& imported) {
   return entries;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -15,7 +15,7 @@
 #include "commands/ledger_csv.h"
 #include "records/ledger_file.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct ImportedMonth {
   std::size_t line;
@@ -60,4 +60,4 @@ void sortByCalendar(ImportedLedger& imported);
 // The months of the new ledger, in its order, for records/ to write.
 std::vector<MonthEntry> entriesOf(const ImportedLedger& imported);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -9,7 +9,7 @@
 #include "commands/money.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // A number takes the first eight bytes of its field.
@@ -180,4 +180,4 @@ std::string importSummary(const Ledger& ledger, const ImportedLedger& imported, 
   return Summary(ledger, imported, csvName).text();
 }
 
-}  // namespace hb::commands
+}  // namespace hb

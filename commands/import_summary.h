@@ -10,9 +10,9 @@
 #include "commands/books.h"
 #include "commands/import_csv.h"
 
-namespace hb::commands {
+namespace hb {
 
 // One line each, then a line that counts them; csvName names the CSV.
 std::string importSummary(const Ledger& ledger, const ImportedLedger& imported, std::string_view csvName);
 
-}  // namespace hb::commands
+}  // namespace hb

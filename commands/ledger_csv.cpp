@@ -6,7 +6,7 @@
 
 #include "commands/csv_write.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 std::string headerText(const LedgerKind& kind) {
@@ -113,4 +113,4 @@ std::optional<Origin> readOriginField(std::string_view field) {
   return origin;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -16,7 +16,7 @@
 #include "records/ledger_layouts.h"
 #include "records/ledger_snapshot.h"
 
-namespace hb::commands {
+namespace hb {
 
 // The columns of one ledger's CSV: the record number, the year, the month,
 // the amounts under their category names, and the total. The CSV of more
@@ -56,4 +56,4 @@ inline constexpr char kOriginMark = '#';
 // The origin a field written by originField names; none for any other text.
 std::optional<Origin> readOriginField(std::string_view field);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -1,6 +1,6 @@
 #include "commands/local_time.h"
 
-namespace hb::commands {
+namespace hb {
 
 std::tm localNow() {
   const std::time_t now = std::time(nullptr);
@@ -9,4 +9,4 @@ std::tm localNow() {
   return local;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

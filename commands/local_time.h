@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-namespace hb::commands {
+namespace hb {
 
 std::tm localNow();
 
-}  // namespace hb::commands
+}  // namespace hb

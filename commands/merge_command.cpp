@@ -18,7 +18,7 @@
 #include "records/ledger_history.h"
 #include "records/ledger_replace.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 const std::map<std::string, Prefer> kPreferences = {{"mine", Prefer::Mine}, {"theirs", Prefer::Theirs}};
@@ -152,4 +152,4 @@ class Merge : public Command {
 
 std::unique_ptr<Command> makeMerge() { return std::make_unique<Merge>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

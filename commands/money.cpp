@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cstdio>
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // Adding and taking away 2^52 rounds a double below it in size to a whole
@@ -119,4 +119,4 @@ std::string amountText(double amount) {
   return out;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace hb::commands {
+namespace hb {
 
 using Cents = std::int64_t;
 
@@ -33,4 +33,4 @@ std::optional<Cents> moneyCents(std::string_view text);
 std::string amountText(double amount);
 void appendAmount(std::string& out, double amount);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -5,7 +5,7 @@
 
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 constexpr double kLastYear = 9999;
@@ -76,4 +76,4 @@ std::vector<MonthDifference> monthDifferences(const Ledger& here, const Ledger& 
   return out;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

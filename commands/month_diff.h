@@ -11,7 +11,7 @@
 
 #include "commands/books.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct MonthKey {
   double year = 0;
@@ -47,4 +47,4 @@ std::vector<MonthDifference> monthDifferences(const Ledger& here, const Ledger& 
 // A month recorded more than once on either side.
 inline bool recordedTwice(const MonthDifference& d) { return d.here.size() > 1 || d.there.size() > 1; }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -2,7 +2,7 @@
 
 #include "console/service_failure.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 using Record = std::vector<std::uint8_t>;
@@ -82,4 +82,4 @@ MergePlan planMerge(const LedgerComparison& c, Prefer prefer) {
   return plan;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -10,7 +10,7 @@
 
 #include "commands/diff_formats.h"
 
-namespace hb::commands {
+namespace hb {
 
 enum class Prefer { Neither, Mine, Theirs };
 
@@ -26,4 +26,4 @@ struct MergePlan {
 
 MergePlan planMerge(const LedgerComparison& c, Prefer prefer);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -9,7 +9,7 @@
 #include "console/service_failure.h"
 #include "records/shared_read.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 bool namesLedger(const std::string& upperName, const LedgerKind& kind) {
@@ -72,4 +72,4 @@ std::optional<std::vector<OtherLedger>> readOther(const std::filesystem::path& o
   return ledgers;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

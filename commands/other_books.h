@@ -11,7 +11,7 @@
 #include "commands/books.h"
 #include "commands/output.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct OtherLedger {
   Ledger ledger;
@@ -40,4 +40,4 @@ std::optional<LedgerAndOther> ledgerAndOther(const std::vector<std::string>& wor
 std::optional<std::vector<OtherLedger>> readOther(const std::filesystem::path& other, const LedgerKind* asked,
                                                  Output& output);
 
-}  // namespace hb::commands
+}  // namespace hb

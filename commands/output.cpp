@@ -6,7 +6,7 @@
 
 #include "console/service_failure.h"
 
-namespace hb::commands {
+namespace hb {
 
 // Room for a full buffer and the piece that fills it, so that it is never
 // moved while it is used.
@@ -65,4 +65,4 @@ void Output::writeOut() {
   buffer_.clear();
 }
 
-}  // namespace hb::commands
+}  // namespace hb

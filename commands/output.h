@@ -10,7 +10,7 @@
 
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 
 class Output {
  public:
@@ -47,4 +47,4 @@ class Output {
   std::string notes_;  // "homebooks: " lines waiting
 };
 
-}  // namespace hb::commands
+}  // namespace hb

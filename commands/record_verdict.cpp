@@ -7,7 +7,7 @@
 #include "commands/money.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // The largest difference between a stored total and its amounts' sum that
@@ -104,4 +104,4 @@ std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<
 
 double latestYearFromToday() { return localNow().tm_year + 1900 + 1; }
 
-}  // namespace hb::commands
+}  // namespace hb

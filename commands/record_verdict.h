@@ -17,7 +17,7 @@
 
 #include "commands/books.h"
 
-namespace hb::commands {
+namespace hb {
 
 enum class Soundness { Unsound, Suspicious };
 
@@ -77,4 +77,4 @@ std::string verdictNote(const Ledger& ledger, RecordNumber n, const std::vector<
 // The latest year a month of today's books is expected in: next year.
 double latestYearFromToday();
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -7,7 +7,7 @@
 #include "commands/record_verdict.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // The most amounts a record of either ledger holds.
@@ -187,4 +187,4 @@ std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, dou
   return lines;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

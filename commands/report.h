@@ -12,7 +12,7 @@
 #include "commands/money.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 
 // One ledger's months of one year: every record of a month is added in.
 struct LedgerYear {
@@ -114,4 +114,4 @@ struct YearLine {
 // out with a note, a suspicious one included with a note.
 std::vector<YearLine> yearLines(const Ledger& income, const Ledger& expense, double latestYear, Notes& notes);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -15,7 +15,7 @@
 #include "commands/targets.h"
 #include "console/exit_status.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 enum class ReportFormat { Text, Csv, Html, Json };
@@ -117,4 +117,4 @@ class Report : public Command {
 
 std::unique_ptr<Command> makeReport() { return std::make_unique<Report>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -10,7 +10,7 @@
 #include "commands/report_tables.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 void writeRow(std::string& out, const std::vector<std::string>& cells) {
@@ -131,4 +131,4 @@ std::string yearLinesCsv(const std::vector<YearLine>& lines) {
   return out;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -7,7 +7,7 @@
 
 #include "commands/report.h"
 
-namespace hb::commands {
+namespace hb {
 
 // How text may be drawn: block characters need a UTF-8 locale, colour a
 // terminal that has not been told NO_COLOR.
@@ -28,4 +28,4 @@ std::string yearLinesHtml(const std::vector<YearLine>& lines);
 std::string yearReportJson(const YearReport& report);
 std::string yearLinesJson(const std::vector<YearLine>& lines);
 
-}  // namespace hb::commands
+}  // namespace hb

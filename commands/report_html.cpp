@@ -10,7 +10,7 @@
 #include "commands/report_tables.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 constexpr const char* kHead = R"(<!DOCTYPE html>
@@ -250,4 +250,4 @@ std::string yearLinesHtml(const std::vector<YearLine>& lines) {
               svgChart("Income against expenses in each year", years) + table + trendsHtml(lines));
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -8,7 +8,7 @@
 #include "commands/report_tables.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 std::string money(Cents c) { return moneyText(c, false); }
@@ -118,4 +118,4 @@ std::string yearLinesJson(const std::vector<YearLine>& lines) {
   return out + "}\n";
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -5,7 +5,7 @@
 
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 SectionCell money(Cents c) { return {c, std::nullopt, false, ""}; }
@@ -138,4 +138,4 @@ std::vector<SectionTable> targetTables(const YearReport& report) {
   return tables;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -10,7 +10,7 @@
 
 #include "commands/report.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct SectionCell {
   std::optional<Cents> money;
@@ -59,4 +59,4 @@ std::string sparkline(const std::vector<Cents>& totals, bool unicode);
 // "JAN to JUN, AUG"; "no month" for none.
 std::string monthsText(const std::vector<int>& months);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -1,7 +1,7 @@
 #include "commands/report_tables.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 std::vector<std::string> columnNames() {
@@ -91,4 +91,4 @@ std::vector<ReportTable> reportTables(const YearReport& report) {
           ledgerTable(report.expense, "EXPENSES " + year, "expense"), yearTable(report)};
 }
 
-}  // namespace hb::commands
+}  // namespace hb

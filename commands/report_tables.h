@@ -10,7 +10,7 @@
 #include "commands/report.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct ReportTable {
   struct Row {
@@ -41,4 +41,4 @@ std::vector<ReportTable> reportTables(const YearReport& report);
 // What a mark on a month means, for under a table.
 inline constexpr const char* kMarkNote = "* recorded more than once: the month's records are added up";
 
-}  // namespace hb::commands
+}  // namespace hb

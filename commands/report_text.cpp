@@ -8,7 +8,7 @@
 #include "commands/report_tables.h"
 #include "commands/wording.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 constexpr std::size_t kLineWidth = 80;
@@ -271,4 +271,4 @@ std::string yearLinesText(const std::vector<YearLine>& lines, TextStyle style) {
   return out.take();
 }
 
-}  // namespace hb::commands
+}  // namespace hb

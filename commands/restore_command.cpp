@@ -13,7 +13,7 @@
 #include "records/ledger_history.h"
 #include "records/ledger_replace.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 std::string changeText(const Ledger& today, const Ledger& copy) {
@@ -76,4 +76,4 @@ class Restore : public Command {
 
 std::unique_ptr<Command> makeRestore() { return std::make_unique<Restore>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

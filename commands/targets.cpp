@@ -11,7 +11,7 @@
 #include "commands/wording.h"
 #include "records/targets_file.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -168,4 +168,4 @@ std::string badRowText(const BadTargetRow& bad) {
   return std::string(kTargetsFileName) + " line " + std::to_string(bad.line) + ": " + bad.what;
 }
 
-}  // namespace hb::commands
+}  // namespace hb

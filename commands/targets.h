@@ -13,7 +13,7 @@
 #include "commands/report.h"
 #include "records/ledger_layouts.h"
 
-namespace hb::commands {
+namespace hb {
 
 struct Target {
   const LedgerKind* ledger;
@@ -57,4 +57,4 @@ TargetsReport targetsReport(const YearReport& report, const std::vector<Target>&
 // "TARGETS.CSV line 3: what".
 std::string badRowText(const BadTargetRow& bad);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -8,7 +8,7 @@
 #include "console/service_failure.h"
 #include "records/targets_file.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 std::string targetLine(const Target& t) {
@@ -108,4 +108,4 @@ class TargetsCommand : public Command {
 
 std::unique_ptr<Command> makeTargets() { return std::make_unique<TargetsCommand>(); }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -10,7 +10,7 @@
 #include "commands/escape.h"
 #include "console/number_text.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 // A whole year of up to seven digits, as years mostly are: the plain number
@@ -114,4 +114,4 @@ std::string noSuchFile(std::string_view fileName, const std::filesystem::path& b
   return std::string(fileName) + ": no such file in " + printable(books.string()) + ": " + std::string(consequence);
 }
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -12,7 +12,7 @@
 
 #include "records/month_name.h"
 
-namespace hb::commands {
+namespace hb {
 
 // Lines for standard error about what a command passed over.
 using Notes = std::vector<std::string>;
@@ -46,4 +46,4 @@ std::string counted(std::uint64_t n, std::string_view one, std::string_view many
 // "INCOME.REC: no such file in DIR: " and what comes of it.
 std::string noSuchFile(std::string_view fileName, const std::filesystem::path& books, std::string_view consequence);
 
-}  // namespace hb::commands
+}  // namespace hb

@@ -1,10 +1,12 @@
 #include "expense/expense_ledger.h"
 
-namespace hb::expense {
+namespace hb {
 namespace {
 
+constexpr std::size_t kCategoryCount = std::size(kExpenseAmounts);
+
 // Categories 1-9 in the left column, 10-17 in the right.
-constexpr AmountField kFields[kCategories] = {
+constexpr AmountField kFields[kCategoryCount] = {
     {{"1", {9, 8}}, {9, 27}},     {{"2", {10, 8}}, {10, 27}},   {{"3", {11, 8}}, {11, 27}},
     {{"4", {12, 8}}, {12, 27}},   {{"5", {13, 8}}, {13, 27}},   {{"6", {14, 8}}, {14, 27}},
     {{"7", {15, 8}}, {15, 27}},   {{"8", {16, 8}}, {16, 27}},   {{"9", {17, 8}}, {17, 27}},
@@ -14,19 +16,19 @@ constexpr AmountField kFields[kCategories] = {
 };
 
 using enum AmountRule;
-constexpr AmountRule kNewRules[kCategories] = {
+constexpr AmountRule kNewRules[kCategoryCount] = {
     NewExpense, NewExpense, NewExpense, NewExpense, NewExpense, NewExpense, NewExpense, NewExpense, NewExpense,
     NewExpense, NewExpense, NewExpense, NewExpense, NewExpense, NewExpense, NewExpense, NewExpense};
 // Fields 1-6 are fixed monthly bills that a correction replaces; 7-17 are
 // running costs that a correction adds to.
-constexpr AmountRule kCorrectionRules[kCategories] = {
+constexpr AmountRule kCorrectionRules[kCategoryCount] = {
     ExpenseReplace, ExpenseReplace, ExpenseReplace, ExpenseReplace, ExpenseReplace, ExpenseReplace,
     ExpenseAdd,     ExpenseAdd,     ExpenseAdd,     ExpenseAdd,     ExpenseAdd,     ExpenseAdd,
     ExpenseAdd,     ExpenseAdd,     ExpenseAdd,     ExpenseAdd,     ExpenseAdd};
 
 // Blanks on the message line as each field is entered.
-constexpr int kNewBlanks[kCategories] = {0, 42, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39};
-constexpr int kCorrectionBlanks[kCategories] = {40, 39, 39, 39, 39, 39, 39, 39, 39,
+constexpr int kNewBlanks[kCategoryCount] = {0, 42, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39, 39};
+constexpr int kCorrectionBlanks[kCategoryCount] = {40, 39, 39, 39, 39, 39, 39, 39, 39,
                                                 39, 39, 39, 39, 39, 39, 39, 39};
 
 constexpr HeaderLine kNewHeader{"  ", true, "  ", "  "};
@@ -34,7 +36,7 @@ constexpr HeaderLine kCorrectionHeader{"", false, "  ", "  "};
 
 }  // namespace
 
-const LedgerScreen kScreens{
+const LedgerScreen kExpenseScreen{
     .layout = kExpenseLayout,
     .amountsImage = "VELMEXP.ENT",
     .instructionImage = "VELMEXPR.ENT",
@@ -43,8 +45,8 @@ const LedgerScreen kScreens{
     .totalColours = colour::kExpenseTotal,
 };
 
-const NewEntryForm kNewEntry{
-    .ledger = kScreens,
+const NewEntryForm kExpenseNewEntry{
+    .ledger = kExpenseScreen,
     .headingImage = "VELMEXP.NEW",
     .header = kNewHeader,
     .badMonthBlanks = 10,
@@ -76,8 +78,8 @@ const NewEntryForm kNewEntry{
         },
 };
 
-const LookupForm kLookup{
-    .ledger = kScreens,
+const LookupForm kExpenseLookup{
+    .ledger = kExpenseScreen,
     .headingImage = "VELMEXP.RET",
     .lowestBlanks = 38,
     .highestBlanks = 39,
@@ -112,4 +114,4 @@ const LookupForm kLookup{
         },
 };
 
-}  // namespace hb::expense
+}  // namespace hb

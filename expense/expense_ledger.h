@@ -5,13 +5,11 @@
 #include "forms/form.h"
 #include "records/ledger_layouts.h"
 
-namespace hb::expense {
-
-inline constexpr std::size_t kCategories = std::size(kExpenseAmounts);
+namespace hb {
 
 // Its record file and its amounts form, which both its forms share.
-extern const LedgerScreen kScreens;
-extern const NewEntryForm kNewEntry;
-extern const LookupForm kLookup;
+extern const LedgerScreen kExpenseScreen;
+extern const NewEntryForm kExpenseNewEntry;
+extern const LookupForm kExpenseLookup;
 
-}  // namespace hb::expense
+}  // namespace hb

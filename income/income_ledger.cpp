@@ -1,6 +1,6 @@
 #include "income/income_ledger.h"
 
-namespace hb::income {
+namespace hb {
 namespace {
 
 constexpr AmountField kFields[] = {
@@ -22,7 +22,7 @@ constexpr HeaderLine kCorrectionHeader{"", false, "  ", ""};
 
 }  // namespace
 
-const LedgerScreen kScreens{
+const LedgerScreen kIncomeScreen{
     .layout = kIncomeLayout,
     .amountsImage = "VELMINC.ENT",
     .instructionImage = "VELMINPR.ENT",
@@ -31,8 +31,8 @@ const LedgerScreen kScreens{
     .totalColours = colour::kAmount,
 };
 
-const NewEntryForm kNewEntry{
-    .ledger = kScreens,
+const NewEntryForm kIncomeNewEntry{
+    .ledger = kIncomeScreen,
     .headingImage = "VELMINC.NEW",
     .header = kNewHeader,
     .badMonthBlanks = 9,
@@ -64,8 +64,8 @@ const NewEntryForm kNewEntry{
         },
 };
 
-const LookupForm kLookup{
-    .ledger = kScreens,
+const LookupForm kIncomeLookup{
+    .ledger = kIncomeScreen,
     .headingImage = "VELMINC.RET",
     .lowestBlanks = 40,
     .highestBlanks = 40,
@@ -100,4 +100,4 @@ const LookupForm kLookup{
         },
 };
 
-}  // namespace hb::income
+}  // namespace hb

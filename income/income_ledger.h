@@ -5,11 +5,11 @@
 #include "forms/form.h"
 #include "records/ledger_layouts.h"
 
-namespace hb::income {
+namespace hb {
 
 // Its record file and its amounts form, which both its forms share.
-extern const LedgerScreen kScreens;
-extern const NewEntryForm kNewEntry;
-extern const LookupForm kLookup;
+extern const LedgerScreen kIncomeScreen;
+extern const NewEntryForm kIncomeNewEntry;
+extern const LookupForm kIncomeLookup;
 
-}  // namespace hb::income
+}  // namespace hb

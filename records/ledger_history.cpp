@@ -18,7 +18,7 @@ namespace {
 
 std::filesystem::path historyOf(const std::filesystem::path& books) { return books / kHistoryDirectory; }
 
-void makeHistory(const std::filesystem::path& books, const SaveCalls& calls) {
+void makeHistoryDirectory(const std::filesystem::path& books, const SaveCalls& calls) {
   const std::filesystem::path dir = historyOf(books);
   if (calls.mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
     failWithErrno(std::string(kHistoryDirectory) + "/", "cannot make the directory of the history copies", errno);
@@ -85,7 +85,7 @@ std::optional<std::filesystem::path> keepDayCopy(const std::filesystem::path& bo
 
 std::filesystem::path keepInHistory(const std::filesystem::path& books, const RecordLayout& layout,
                                     std::span<const std::uint8_t> bytes, const std::tm& day, const SaveCalls& calls) {
-  makeHistory(books, calls);
+  makeHistoryDirectory(books, calls);
   const std::filesystem::path copy = writeCopy(bytes, historyOf(books) / dayCopyName(layout, day), calls);
   pruneDayCopies(books, layout, calls);
   return copy;
@@ -93,7 +93,7 @@ std::filesystem::path keepInHistory(const std::filesystem::path& books, const Re
 
 std::filesystem::path moveIntoHistory(const std::filesystem::path& books, const std::filesystem::path& file,
                                       const SaveCalls& calls) {
-  makeHistory(books, calls);
+  makeHistoryDirectory(books, calls);
   const std::filesystem::path name = file.filename();
   std::error_code error;
   for (int n = 1; n <= 1000; ++n) {

@@ -40,7 +40,7 @@ CLI::Validator soundModeWord() {
 void addBooksOption(CLI::App& app, std::string& books) {
   app.add_option("--books", books, "Where INCOME.REC and EXPENSE.REC are (default: .)")
       ->type_name("DIR")
-      ->check(commands::existingDirectory());
+      ->check(existingDirectory());
 }
 
 // "HOMEBOOKS_SOUND must be auto, audio, bell or off", from the modes' words.
@@ -71,7 +71,7 @@ class HelpCommand {
     for (CLI::App* command : app.get_subcommands({})) commands_.emplace(command->get_name(), command);
     help_ = app.add_subcommand("help", "What --help says, of the program or of COMMAND");
     commands_.emplace("help", help_);
-    help_->add_option("COMMAND", topic_, "A command")->type_name("")->check(commands::oneOf(commands_));
+    help_->add_option("COMMAND", topic_, "A command")->type_name("")->check(oneOf(commands_));
   }
 
   bool asked() const { return help_->parsed(); }
@@ -93,11 +93,11 @@ class HelpCommand {
 
 // Every command but check, which names each, says in one line that a sync
 // engine left conflict copies of a ledger beside the books.
-int runCommand(commands::Command& command, std::string_view name, const std::filesystem::path& books) {
-  commands::Output output(STDOUT_FILENO, stderr);
+int runCommand(Command& command, std::string_view name, const std::filesystem::path& books) {
+  Output output(STDOUT_FILENO, stderr);
   try {
     if (name != "check")
-      if (const std::string note = commands::conflictCopiesNote(books); !note.empty()) output.note(note);
+      if (const std::string note = conflictCopiesNote(books); !note.empty()) output.note(note);
     const int status = command.run(books, output);
     output.finish();
     return status;
@@ -122,10 +122,10 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
       ->check(soundModeWord());
   struct Defined {
     CLI::App* app;
-    std::unique_ptr<commands::Command> command;
+    std::unique_ptr<Command> command;
   };
   std::vector<Defined> defined;
-  for (const commands::CommandEntry& entry : commands::commandTable()) {
+  for (const CommandEntry& entry : commandTable()) {
     CLI::App* sub = app.add_subcommand(std::string(entry.name), std::string(entry.summary));
     defined.push_back({sub, entry.make()});
     defined.back().command->define(*sub);
@@ -138,7 +138,7 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
     // Help and the version are printed on standard output and end well.
     if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return {app.exit(e)};
     // The message may quote what was typed: no control byte of it reaches the terminal.
-    std::cerr << "homebooks: " << commands::printable(e.what())
+    std::cerr << "homebooks: " << printable(e.what())
               << "\nRun homebooks --help for the commands and their options.\n";
     return {kUsageError};
   }

@@ -25,8 +25,8 @@ struct LedgerMenu {
 };
 
 const LedgerMenu kLedgerMenus[] = {
-    {"2", "VELMEXP.PIC", expense::kNewEntry, expense::kLookup},
-    {"3", "VELMINC.PIC", income::kNewEntry, income::kLookup},
+    {"2", "VELMEXP.PIC", kExpenseNewEntry, kExpenseLookup},
+    {"3", "VELMINC.PIC", kIncomeNewEntry, kIncomeLookup},
 };
 
 // The first four opening screens stay only while the beep after each sounds;

@@ -110,9 +110,9 @@ std::string TerminalBackend::State::leaveSequence() const {
 }
 
 void TerminalBackend::State::serviceEvents() {
-  terminal_signals::drainWake();
-  if (terminal_signals::takeResize()) display.afterResize();
-  if (const int signo = terminal_signals::termination()) throw Interrupted{signo};
+  drainSignalWake();
+  if (takeWindowResize()) display.afterResize();
+  if (const int signo = notedTermination()) throw Interrupted{signo};
 }
 
 // What the terminal has sent goes into the type-ahead; a terminal that has
@@ -135,7 +135,7 @@ void TerminalBackend::State::sleepFor(std::chrono::nanoseconds duration) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
     const timespec timeout{static_cast<time_t>(seconds.count()),
                            static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
     ppoll(fds, 2, &timeout, nullptr);
   }
 }
@@ -152,16 +152,16 @@ TerminalBackend::TerminalBackend(SoundMode sound) : state_(std::make_unique<Stat
   if (tcgetattr(STDIN_FILENO, &s.modes) != 0)
     throw TerminalUnavailable(std::string("the terminal's modes cannot be read: ") + std::strerror(errno));
   // Before curses starts, so that it leaves these signals to us.
-  terminal_signals::install();
+  installSignalHandlers();
   s.screen = newterm(term, stdout, stdin);
   if (s.screen == nullptr) {
-    terminal_signals::uninstall();
+    uninstallSignalHandlers();
     throw TerminalUnavailable(std::string("curses cannot start on the terminal type \"") + term + "\"");
   }
   s.active = true;
   try {
     s.setUp();
-    terminal_signals::arm(s.modes, s.leaveSequence());
+    armTerminalRestore(s.modes, s.leaveSequence());
   } catch (...) {
     restore();
     throw;
@@ -181,7 +181,7 @@ void TerminalBackend::restore() {
   delscreen(s.screen);
   s.screen = nullptr;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &s.modes);
-  terminal_signals::uninstall();
+  uninstallSignalHandlers();
 }
 
 void TerminalBackend::show(const Page& page, Caret caret) {
@@ -200,7 +200,7 @@ std::optional<Key> TerminalBackend::readKey(bool wait) {
     // Blocks until a key or a signal, or until a lone Esc is known to be
     // one: an idle program wakes for nothing.
     const auto escape = s.input.untilEscapeExpires();
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
     if (poll(fds, 2, escape ? static_cast<int>(escape->count()) : -1) < 0 && errno != EINTR)
       throw std::system_error(errno, std::generic_category(), "poll");
   }

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace hb::terminal_signals {
+namespace hb {
 namespace {
 
 constexpr int kNoted[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
@@ -122,7 +122,7 @@ void guard(int signo, bool evenIfIgnored) {
 
 }  // namespace
 
-void install() {
+void installSignalHandlers() {
   if (gInstalled) throw std::logic_error("only one terminal backend can run at a time");
   if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
   gTermination = 0;
@@ -156,14 +156,14 @@ void install() {
   gInstalled = true;
 }
 
-void arm(const termios& modes, std::string_view leaveSequence) {
+void armTerminalRestore(const termios& modes, std::string_view leaveSequence) {
   gModes = modes;
   gLeaveLength = std::min(leaveSequence.size(), sizeof gLeave);
   std::memcpy(gLeave, leaveSequence.data(), gLeaveLength);
   gArmed = 1;
 }
 
-void uninstall() {
+void uninstallSignalHandlers() {
   if (!gInstalled) return;
   gArmed = 0;
   stopWatchdog();
@@ -181,20 +181,20 @@ void uninstall() {
   gInstalled = false;
 }
 
-int wakeFd() { return gWake[0]; }
+int signalWakeFd() { return gWake[0]; }
 
-void drainWake() {
+void drainSignalWake() {
   char buffer[64];
   while (read(gWake[0], buffer, sizeof buffer) > 0) {
   }
 }
 
-int termination() { return gTermination; }
+int notedTermination() { return gTermination; }
 
-bool takeResize() {
+bool takeWindowResize() {
   if (!gResized) return false;
   gResized = 0;
   return true;
 }
 
-}  // namespace hb::terminal_signals
+}  // namespace hb

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-namespace hb::terminal_signals {
+namespace hb {
 
 // Starts noting SIGINT, SIGTERM, SIGHUP (unless the program was started with
 // them ignored) and SIGWINCH, and guarding against the crashes (SIGSEGV,
@@ -21,19 +21,19 @@ namespace hb::terminal_signals {
 // the rest, unless the program was started with them ignored). Throws
 // std::system_error if the pipe cannot be made, std::logic_error if already
 // installed.
-void install();
+void installSignalHandlers();
 // The modes and escape strings that give the terminal back after a crash or
 // an exit that skips the destructor.
-void arm(const termios& modes, std::string_view leaveSequence);
+void armTerminalRestore(const termios& modes, std::string_view leaveSequence);
 // Puts the previous handlers back and stops the watchdog.
-void uninstall();
+void uninstallSignalHandlers();
 
 // Readable when a signal has been noted.
-int wakeFd();
-void drainWake();
+int signalWakeFd();
+void drainSignalWake();
 // SIGINT, SIGTERM or SIGHUP once one has come (it stays noted), else 0.
-int termination();
+int notedTermination();
 // Whether the window size changed since the last call.
-bool takeResize();
+bool takeWindowResize();
 
-}  // namespace hb::terminal_signals
+}  // namespace hb

@@ -33,8 +33,8 @@ struct NamedLedger {
 };
 
 const NamedLedger kLedgers[] = {
-    {kIncomeLedger, income::kScreens},
-    {kExpenseLedger, expense::kScreens},
+    {kIncomeLedger, kIncomeScreen},
+    {kExpenseLedger, kExpenseScreen},
 };
 
 TEST(CategoryNames, StandRightOfTheirMarkersOnTheAmountsForms) {

@@ -33,7 +33,7 @@ class ExpenseTest : public test::ProgramTest {
     auto r = record(n);
     return std::string(r.begin() + 180, r.begin() + 189);
   }
-  std::string shownAmount(int k) { return text(expense::kScreens.fields[static_cast<std::size_t>(k - 1)].value, 11); }
+  std::string shownAmount(int k) { return text(kExpenseScreen.fields[static_cast<std::size_t>(k - 1)].value, 11); }
 };
 
 TEST_F(ExpenseTest, ANewMonthOfSeventeenAmountsIsSavedWithItsTotal) {

@@ -218,11 +218,11 @@ TEST_P(BothLedgers, ACorrectionOfAMonthChangedElsewhereIsNotSavedAndTheMonthIsSh
 
 INSTANTIATE_TEST_SUITE_P(
     Ledgers, BothLedgers,
-    testing::Values(LedgerCase{"Income", '3', income::kNewEntry, income::kLookup,
+    testing::Values(LedgerCase{"Income", '3', kIncomeNewEntry, kIncomeLookup,
                                "  S=Save/Continue,  E=Save/Exit,  R=Redo",
                                "    You must type S, E, or R, try again    ", " You must type <--, --> or A ", 40, 40,
                                39},
-                    LedgerCase{"Expense", '2', expense::kNewEntry, expense::kLookup,
+                    LedgerCase{"Expense", '2', kExpenseNewEntry, kExpenseLookup,
                                "  S=Save/continue, E=Save/ Exit, R to Redo",
                                "    You must press S, E or R, try again   ", " You must press <--,--> or A ", 38, 39,
                                30}),

@@ -103,8 +103,8 @@ void addLedgerRuns(std::vector<WrittenRun>& runs, const NewEntryForm& newEntry, 
 
 TEST(ShippedScreens, CellsTheProgramWritesSuitItsColours) {
   std::vector<WrittenRun> runs = {{"VELM.002", kMenuDate, colour::kDate, true}};
-  addLedgerRuns(runs, income::kNewEntry, income::kLookup);
-  addLedgerRuns(runs, expense::kNewEntry, expense::kLookup);
+  addLedgerRuns(runs, kIncomeNewEntry, kIncomeLookup);
+  addLedgerRuns(runs, kExpenseNewEntry, kExpenseLookup);
 
   for (const WrittenRun& run : runs) {
     ScreenImage image = builtImage(std::string(run.image));

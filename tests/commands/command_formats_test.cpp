@@ -12,7 +12,7 @@
 #include "commands/money.h"
 #include "tests/support/table_test.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 using test::expectResultMatches;
@@ -91,4 +91,4 @@ TEST(Escaping, KeepsControlBytesFromTerminalsAndQuotesEachFormat) {
 }
 
 }  // namespace
-}  // namespace hb::commands
+}  // namespace hb

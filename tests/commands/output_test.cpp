@@ -18,7 +18,7 @@
 #include "commands/output.h"
 #include "console/service_failure.h"
 
-namespace hb::commands {
+namespace hb {
 namespace {
 
 std::string readAll(int fd) {
@@ -111,4 +111,4 @@ TEST(CommandOutput, ANoteComesAfterWhatWasWrittenBeforeIt) {
 }
 
 }  // namespace
-}  // namespace hb::commands
+}  // namespace hb

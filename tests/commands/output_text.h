@@ -18,7 +18,7 @@ std::string outputText(Write&& write) {
   const int fd = ::memfd_create("homebooks-output", MFD_CLOEXEC);
   std::FILE* err = std::fopen("/dev/null", "w");
   if (fd < 0 || err == nullptr) std::abort();
-  commands::Output output(fd, err);
+  Output output(fd, err);
   write(output);
   output.finish();
   std::fclose(err);

@@ -70,7 +70,7 @@ TEST(ConflictCopyNames, EachEnginesPatternIsALedgersCopyAndNoOtherNameIs) {
           {"NOTES.sync-conflict-20261225-101010-ABCDEFG.REC", ""},
       },
       [](const std::string& name) {
-        const LedgerKind* kind = commands::conflictCopyOf(name);
+        const LedgerKind* kind = conflictCopyOf(name);
         return kind ? std::string(kind->name) : std::string();
       });
 }
@@ -88,7 +88,7 @@ TEST(LoneFileLedger, TheNameTellsElseTheLengthElseNothing) {
           {{"INCOME-EXPENSE.REC", 57}, "income"},  // both names: the length tells
       },
       [](const std::pair<std::string, std::uint64_t>& file) {
-        const LedgerKind* kind = commands::ledgerOfFile(file.first, file.second);
+        const LedgerKind* kind = ledgerOfFile(file.first, file.second);
         return kind ? std::string(kind->name) : std::string();
       });
 }

@@ -24,7 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace c = hb::commands;
 
 fs::path directory;
 
@@ -38,7 +37,7 @@ void requireShowable(const std::string& text) {
 }
 
 void requireTwoDecimals(double amount) {
-  const std::string shown = c::amountText(amount);
+  const std::string shown = hb::amountText(amount);
   if (std::isnan(amount)) {
     HB_REQUIRE(shown == "nan");
   } else if (std::isinf(amount)) {
@@ -51,32 +50,32 @@ void requireTwoDecimals(double amount) {
   }
 }
 
-void checkBooks(const c::Ledger& income, const c::Ledger& expense) {
-  for (const c::Ledger* l : {&income, &expense})
+void checkBooks(const hb::Ledger& income, const hb::Ledger& expense) {
+  for (const hb::Ledger* l : {&income, &expense})
     for (hb::RecordNumber n = 1; n <= l->snapshot.records(); ++n) {
       const hb::RecordView r = l->snapshot.record(n);
       for (std::size_t k = 0; k < r.amounts(); ++k) requireTwoDecimals(r.amount(k));
       requireTwoDecimals(r.total());
     }
-  c::Notes notes;
-  requireShowable(c::yearLinesText(c::yearLines(income, expense, 2027, notes), {true, false}));
+  hb::Notes notes;
+  requireShowable(hb::yearLinesText(hb::yearLines(income, expense, 2027, notes), {true, false}));
   if (income.snapshot.records() > 0) {
-    const c::YearReport report = c::yearReport(income.snapshot.record(1).year(), income, expense, 2027, notes);
-    requireShowable(c::yearReportText(report, {false, false}));
-    requireShowable(c::yearReportCsv(report));
-    requireShowable(c::yearReportHtml(report));
+    const hb::YearReport report = hb::yearReport(income.snapshot.record(1).year(), income, expense, 2027, notes);
+    requireShowable(hb::yearReportText(report, {false, false}));
+    requireShowable(hb::yearReportCsv(report));
+    requireShowable(hb::yearReportHtml(report));
   }
-  const std::vector<const c::Ledger*> both = {&income, &expense};
-  const std::string csv = hb::test::outputText([&](c::Output& out) { c::exportCsv(both, out); });
+  const std::vector<const hb::Ledger*> both = {&income, &expense};
+  const std::string csv = hb::test::outputText([&](hb::Output& out) { hb::exportCsv(both, out); });
   requireShowable(csv);
   const auto rows = hb::test::parseCsv(csv);
   for (const auto& row : rows) HB_REQUIRE(row.size() == rows.front().size());
-  requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJson(both, out); }));
-  requireShowable(hb::test::outputText([&](c::Output& out) { c::exportJournal(both, 2027, out); }));
-  requireShowable(hb::test::outputText([&](c::Output& out) {
-    c::FindingLines findings(out);
-    for (const c::Ledger* ledger : both) c::checkLedger(*ledger, 2027, findings);
-    c::writeChecked(both, std::nullopt, findings.count(), out);
+  requireShowable(hb::test::outputText([&](hb::Output& out) { hb::exportJson(both, out); }));
+  requireShowable(hb::test::outputText([&](hb::Output& out) { hb::exportJournal(both, 2027, out); }));
+  requireShowable(hb::test::outputText([&](hb::Output& out) {
+    hb::FindingLines findings(out);
+    for (const hb::Ledger* ledger : both) hb::checkLedger(*ledger, 2027, findings);
+    hb::writeChecked(both, std::nullopt, findings.count(), out);
   }));
   for (const std::string& note : notes) requireShowable(note);
 }
@@ -95,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   writeFile(directory / hb::kIncomeLayout.fileName, bytes);
   writeFile(directory / hb::kExpenseLayout.fileName, bytes);
-  c::Notes notes;
-  const c::Ledger income = c::readLedger(directory, hb::kIncomeLedger, notes);
-  const c::Ledger expense = c::readLedger(directory, hb::kExpenseLedger, notes);
+  hb::Notes notes;
+  const hb::Ledger income = hb::readLedger(directory, hb::kIncomeLedger, notes);
+  const hb::Ledger expense = hb::readLedger(directory, hb::kExpenseLedger, notes);
   checkBooks(income, expense);
   return 0;
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-namespace c = hb::commands;
 using Bytes = std::vector<std::uint8_t>;
 
 // Three months, the second with a month field no screen writes and an
@@ -37,7 +36,7 @@ Bytes ledgerBytes(const hb::LedgerKind& kind) {
   return bytes;
 }
 
-c::Ledger ledgerOf(const hb::LedgerKind& kind, Bytes bytes) {
+hb::Ledger ledgerOf(const hb::LedgerKind& kind, Bytes bytes) {
   const std::uint64_t length = bytes.size();
   return {kind, hb::LedgerSnapshot(kind.layout, hb::FileContents{length, {bytes.begin(), bytes.end()}, std::nullopt})};
 }
@@ -46,22 +45,22 @@ void requireShowable(std::string_view text) {
   for (char ch : text) HB_REQUIRE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F));
 }
 
-void checkTaken(const c::Ledger& ledger, const c::ImportedLedger& imported) {
+void checkTaken(const hb::Ledger& ledger, const hb::ImportedLedger& imported) {
   const hb::RecordLayout& layout = ledger.kind.layout;
   HB_REQUIRE(imported.months.size() <= static_cast<std::size_t>(hb::kMaxRecords));
-  for (const c::ImportedMonth& m : imported.months) {
+  for (const hb::ImportedMonth& m : imported.months) {
     HB_REQUIRE(m.entry.year != 0 && std::isfinite(m.entry.year));
     HB_REQUIRE(std::all_of(m.entry.amounts.begin(), m.entry.amounts.end(), [](float a) { return std::isfinite(a); }));
     HB_REQUIRE(m.entry.total == hb::monthTotal(layout, m.entry.amounts));
   }
-  requireShowable(c::importSummary(ledger, imported, "in.csv"));
-  const Bytes bytes = recordFileOf(c::entriesOf(imported), layout);
+  requireShowable(hb::importSummary(ledger, imported, "in.csv"));
+  const Bytes bytes = recordFileOf(hb::entriesOf(imported), layout);
   HB_REQUIRE(bytes.size() == imported.months.size() * layout.length);
-  const c::Ledger made = ledgerOf(ledger.kind, bytes);
-  const c::ImportedLedger again =
-      c::readImport(hb::test::outputText([&](c::Output& out) { c::exportCsv({&made}, out); }), made);
+  const hb::Ledger made = ledgerOf(ledger.kind, bytes);
+  const hb::ImportedLedger again =
+      hb::readImport(hb::test::outputText([&](hb::Output& out) { hb::exportCsv({&made}, out); }), made);
   HB_REQUIRE(again.bad.empty());
-  HB_REQUIRE(recordFileOf(c::entriesOf(again), layout) == bytes);
+  HB_REQUIRE(recordFileOf(hb::entriesOf(again), layout) == bytes);
 }
 
 }  // namespace
@@ -69,12 +68,12 @@ void checkTaken(const c::Ledger& ledger, const c::ImportedLedger& imported) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const hb::LedgerKind& kind = data[0] % 2 == 0 ? hb::kIncomeLedger : hb::kExpenseLedger;
-  const c::Ledger ledger = ledgerOf(kind, ledgerBytes(kind));
+  const hb::Ledger ledger = ledgerOf(kind, ledgerBytes(kind));
   const std::string_view csv(reinterpret_cast<const char*>(data + 1), size - 1);
-  const c::ImportedLedger imported = c::readImport(csv, ledger);
+  const hb::ImportedLedger imported = hb::readImport(csv, ledger);
   const auto lines = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n') +
                                               std::count(csv.begin(), csv.end(), '\r') + 1);
-  for (const c::BadRow& bad : imported.bad) {
+  for (const hb::BadRow& bad : imported.bad) {
     HB_REQUIRE(bad.line >= 1 && bad.line <= lines);
     requireShowable(bad.what);
   }

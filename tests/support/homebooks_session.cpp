@@ -13,8 +13,8 @@
 
 namespace hb::e2e {
 
-const LedgerScreens kIncome{"Income", "3", income::kScreens};
-const LedgerScreens kExpense{"Expense", "2", expense::kScreens};
+const LedgerScreens kIncome{"Income", "3", kIncomeScreen};
+const LedgerScreens kExpense{"Expense", "2", kExpenseScreen};
 
 SessionOptions homebooksOptions() {
   SessionOptions o;
