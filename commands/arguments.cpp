@@ -35,6 +35,14 @@ CLI::Validator ledgerName(const char* orBoth) {
       "", "");
 }
 
+void addLedgerAndOther(CLI::App& command, std::vector<std::string>& words, const std::string& what,
+                       const std::string& described) {
+  command.add_option("[LEDGER] " + what, words, "income or expense, then " + described)
+      ->type_name("")
+      ->required()
+      ->expected(1, 2);
+}
+
 CLI::Validator wholeYear() {
   return CLI::Validator(
       [](std::string& text) {

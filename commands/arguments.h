@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/ledger_layouts.h"
 
@@ -22,6 +23,13 @@ CLI::Validator existingFile();
 const LedgerKind* ledgerNamed(std::string_view name);
 // Refuses a name that is no ledger's, saying orBoth after the choices.
 CLI::Validator ledgerName(const char* orBoth);
+
+// The positional words of a command that takes [income|expense] and then
+// one path, shown in the help as "[LEDGER] " + what and described as
+// "income or expense, then " + described; ledgerAndOther (other_books.h)
+// tells them apart.
+void addLedgerAndOther(CLI::App& command, std::vector<std::string>& words, const std::string& what,
+                       const std::string& described);
 
 // A whole number above 0.
 CLI::Validator wholeYear();

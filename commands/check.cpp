@@ -103,7 +103,7 @@ void checkLedger(const Ledger& ledger, double latestYear, FindingLines& findings
 
 std::optional<std::size_t> checkTargets(const std::filesystem::path& books, FindingLines& findings) {
   const std::optional<Targets> targets = readTargets(books);
-  const std::string fresh = std::string(kTargetsFileName) + ".new";
+  const std::string fresh(kTargetsNewFileName);
   std::error_code error;
   const bool left = std::filesystem::exists(books / fresh, error);
   if (!targets && !left) return std::nullopt;

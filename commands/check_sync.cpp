@@ -7,11 +7,13 @@
 
 #include "commands/conflict_copies.h"
 #include "commands/escape.h"
+#include "records/targets_file.h"
 
 namespace hb {
 namespace {
 
-constexpr std::string_view kIgnoreLines[] = {"*.JNL", "*.JNL.not-this-file-*", "*.REC.import-*", "/history"};
+constexpr std::string_view kIgnoreLines[] = {"*.JNL", "*.JNL.not-this-file-*", "*.REC.import-*", kTargetsNewFileName,
+                                             "/history"};
 
 // A line as Syncthing reads it, without the prefixes that only change how
 // it matches (deletable, case-insensitive).

@@ -26,7 +26,8 @@ struct CsvRow {
 // A field as a spreadsheet may have padded it, without its blanks at
 // either end.
 std::string_view trimmed(std::string_view field);
-// A field in upper case, for names a spreadsheet may have changed the case of.
+// A field in upper case, for names a spreadsheet or a user may have changed
+// the case of: ASCII letters only, whatever the locale.
 std::string upperCase(std::string_view field);
 
 // The rows one after another, each into the same CsvRow, whose fields keep

@@ -22,10 +22,7 @@ class Diff : public Command {
         "OTHER is another books directory, or one record file: a conflict copy, a\n"
         "backup, a history copy. A month is the same month when its ledger, year and\n"
         "month word agree. Exit status 0 when they are the same, 1 when they differ.");
-    command.add_option("[LEDGER] OTHER", words_, "income or expense, then the other books")
-        ->type_name("")
-        ->required()
-        ->expected(1, 2);
+    addLedgerAndOther(command, words_, "OTHER", "the other books");
     command.add_option("--format", format_, "text (default), csv or json")->type_name("FORMAT")->check(oneOf(kFormats));
   }
 

@@ -72,10 +72,7 @@ class Merge : public Command {
         "without --prefer nothing is written and the exit status is 1. Each ledger it\n"
         "changes is written as import writes it, the old file kept beside it. A merged\n"
         "conflict copy is moved into history/, so that it is never merged twice.");
-    command.add_option("[LEDGER] OTHER", words_, "income or expense, then the other books")
-        ->type_name("")
-        ->required()
-        ->expected(1, 2);
+    addLedgerAndOther(command, words_, "OTHER", "the other books");
     command.add_flag("--dry-run", dryRun_, "Say what would be done, and write nothing");
     command.add_option("--prefer", prefer_, "mine or theirs: which side a conflict takes")
         ->type_name("SIDE")

@@ -1,10 +1,9 @@
 #include "commands/other_books.h"
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include "commands/arguments.h"
+#include "commands/csv_read.h"
 #include "commands/escape.h"
 #include "console/service_failure.h"
 #include "records/shared_read.h"
@@ -30,8 +29,7 @@ OtherLedger readFile(const std::filesystem::path& path, const LedgerKind& kind, 
 }  // namespace
 
 const LedgerKind* ledgerOfFile(const std::filesystem::path& file, std::uint64_t length) {
-  std::string upper = file.filename().string();
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  const std::string upper = upperCase(file.filename().string());
   const bool income = namesLedger(upper, kIncomeLedger), expense = namesLedger(upper, kExpenseLedger);
   if (income != expense) return income ? &kIncomeLedger : &kExpenseLedger;
   const bool ofIncome = length % kIncomeLayout.length == 0, ofExpense = length % kExpenseLayout.length == 0;

@@ -5,6 +5,7 @@
 // set aside, never applied to the restored file.
 #include <algorithm>
 
+#include "commands/arguments.h"
 #include "commands/command.h"
 #include "commands/escape.h"
 #include "commands/month_diff.h"
@@ -30,7 +31,7 @@ class Restore : public Command {
         "COPY is a history copy (a name in history/ will do), a backup, or any record\n"
         "file of the ledger; its name or length tells which ledger, else give income or\n"
         "expense before it. The ledger's file as it is now is kept in history/ first.");
-    command.add_option("[LEDGER] COPY", words_, "income or expense, then the copy")->type_name("")->required()->expected(1, 2);
+    addLedgerAndOther(command, words_, "COPY", "the copy");
   }
 
   int run(const std::filesystem::path& books, Output& output) override {

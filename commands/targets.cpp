@@ -1,7 +1,6 @@
 #include "commands/targets.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,11 +13,7 @@
 namespace hb {
 namespace {
 
-bool sameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
+bool sameLetters(std::string_view a, std::string_view b) { return upperCase(a) == upperCase(b); }
 
 }  // namespace
 

@@ -29,8 +29,8 @@ float monthTotal(const RecordLayout& layout, std::span<const float> amounts) {
   return split < amounts.size() ? first + partialSum(amounts.subspan(split)) : first;
 }
 
-LedgerFile::LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout, LockWait* wait)
-    : directory_(directory), layout_(layout), file_(directory / layout.fileName, layout.length, wait), buffer_(layout.length),
+LedgerFile::LedgerFile(const std::filesystem::path& books, const RecordLayout& layout, LockWait* wait)
+    : books_(books), layout_(layout), file_(books / layout.fileName, layout.length, wait), buffer_(layout.length),
       record_(buffer_.bytes()) {}
 
 void LedgerFile::readFromFile(RecordNumber n) {
@@ -109,7 +109,7 @@ void LedgerFile::keepDayCopy() {
     const std::uint64_t size = file_.size();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size - size % layout_.length));
     file_.readRecords(1, bytes);
-    hb::keepDayCopy(directory_, layout_, bytes, today());
+    hb::keepDayCopy(books_, layout_, bytes, today());
   } catch (const ServiceFailure&) {
   }
 }

@@ -69,9 +69,9 @@ class LedgerFile {
     LedgerFile& file_;
   };
 
-  // Opens the ledger's file in directory; a missing file is created empty.
+  // Opens the ledger's file in books; a missing file is created empty.
   // While another program holds the file's lock, wait pauses (RecordFile).
-  LedgerFile(const std::filesystem::path& directory, const RecordLayout& layout, LockWait* wait = nullptr);
+  LedgerFile(const std::filesystem::path& books, const RecordLayout& layout, LockWait* wait = nullptr);
 
   // Reads record n. Positions outside 1 to 10000 are outside the
   // ledger and read as a free slot, whatever a longer file holds there.
@@ -124,7 +124,7 @@ class LedgerFile {
   void endRun();
   void keepDayCopy();
 
-  std::filesystem::path directory_;
+  std::filesystem::path books_;
   const RecordLayout& layout_;
   RecordFile file_;
   RecordBuffer buffer_;

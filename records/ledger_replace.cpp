@@ -28,9 +28,9 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
 
 }  // namespace
 
-LedgerReplacement::LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout,
+LedgerReplacement::LedgerReplacement(const std::filesystem::path& books, const RecordLayout& layout,
                                      const ReplacementName& what, const SaveCalls& calls)
-    : path_(directory / layout.fileName), target_(linkTarget(path_)), name_(layout.fileName), layout_(layout),
+    : path_(books / layout.fileName), target_(linkTarget(path_)), name_(layout.fileName), layout_(layout),
       what_(what), calls_(calls) {
   openLocked();
 }

@@ -41,13 +41,13 @@ inline constexpr ReplacementName kRestoring{"restore", "restored"};
 
 class LedgerReplacement {
  public:
-  // Opens the ledger's file in directory, without creating it, and takes
+  // Opens the ledger's file in books, without creating it, and takes
   // its exclusive lock, held until this goes; a missing file is an empty
   // ledger. A file that is not a whole number of records is refused, as the
   // program refuses it. Its failures name what as what is written. The
   // replacing writes and the rename go through calls, which only tests
   // replace.
-  LedgerReplacement(const std::filesystem::path& directory, const RecordLayout& layout, const ReplacementName& what,
+  LedgerReplacement(const std::filesystem::path& books, const RecordLayout& layout, const ReplacementName& what,
                     const SaveCalls& calls = kSystemSaveCalls);
 
   // The ledger as it stands under the lock.

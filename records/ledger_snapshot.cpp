@@ -2,8 +2,8 @@
 
 namespace hb {
 
-LedgerSnapshot::LedgerSnapshot(const std::filesystem::path& directory, const RecordLayout& layout)
-    : LedgerSnapshot(layout, readRecordFileShared(directory / layout.fileName, layout.length, ledgerBytes(layout))) {}
+LedgerSnapshot::LedgerSnapshot(const std::filesystem::path& books, const RecordLayout& layout)
+    : LedgerSnapshot(layout, readRecordFileShared(books / layout.fileName, layout.length, ledgerBytes(layout))) {}
 
 LedgerSnapshot::LedgerSnapshot(const RecordLayout& layout, std::optional<FileContents> contents) : layout_(layout) {
   if (!contents) return;

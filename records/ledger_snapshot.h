@@ -42,9 +42,9 @@ inline std::uint64_t ledgerBytes(const RecordLayout& layout) {
 
 class LedgerSnapshot {
  public:
-  // Reads the ledger's file in directory under the shared lock; nothing is
+  // Reads the ledger's file in books under the shared lock; nothing is
   // created or changed. Failures are ServiceFailures naming the file.
-  LedgerSnapshot(const std::filesystem::path& directory, const RecordLayout& layout);
+  LedgerSnapshot(const std::filesystem::path& books, const RecordLayout& layout);
   // The ledger in contents, a file read by other means; none is a missing file.
   LedgerSnapshot(const RecordLayout& layout, std::optional<FileContents> contents);
 

@@ -37,7 +37,7 @@ void replaceTargetsFile(const std::filesystem::path& books,
 
   const std::string text = change(readTargetsFile(books));
   const std::filesystem::path path = books / kTargetsFileName;
-  const std::filesystem::path fresh = books / (name + ".new");
+  const std::filesystem::path fresh = books / kTargetsNewFileName;
   // Under the lock no other writer has it open: one left by a write cut
   // off is stale.
   calls.unlink(fresh.c_str());

@@ -15,6 +15,8 @@
 namespace hb {
 
 inline constexpr std::string_view kTargetsFileName = "TARGETS.CSV";
+// The new text's file until it is renamed over TARGETS.CSV.
+inline constexpr std::string_view kTargetsNewFileName = "TARGETS.CSV.new";
 
 // The text of TARGETS.CSV in books; none when there is no such file. A
 // file that cannot be read is a ServiceFailure naming it.

@@ -18,8 +18,7 @@ mkdir "$work/here" "$work/here/old-books"
 touch "$work/here/june.csv"
 
 # line typed (the cursor at its end) | what is offered, sorted
-cases='homebooks |backup check diff export help history import merge report restore targets
-homebooks --|--books --help --sound --version
+cases='homebooks --|--books --help --sound --version
 homebooks --sound |audio auto bell off
 homebooks --sound=b|bell
 homebooks --books |old-books
@@ -47,7 +46,6 @@ homebooks diff --format |csv json text
 homebooks merge --prefer |mine theirs
 homebooks merge |june.csv old-books
 homebooks restore --|--books --help
-homebooks help |backup check diff export help history import merge report restore targets
 homebooks help i|import
 homebooks help import |
 homebooks help --|--help
@@ -92,6 +90,13 @@ commands=$("$program" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z]\+\) .*/\
 if [ "$commands" != "$(sorted "${!_homebooks_arguments[*]}")" ]; then
   echo "the program's commands: $commands"; echo "  the completion's: ${!_homebooks_arguments[*]}"; failed=1
 fi
+# Every one of them is offered as the first word, and after help.
+for line in "homebooks " "homebooks help "; do
+  got=$(offered "$line")
+  if [ "$got" != "$commands" ]; then
+    echo "'$line' offered: '$got'"; echo "  the program's commands: '$commands'"; failed=1
+  fi
+done
 for command in homebooks $commands; do
   if [ "$command" = homebooks ]; then options=$(help_options); else options=$(help_options "$command"); fi
   if [ "$options" != "$(sorted "${_homebooks_options[$command]}")" ]; then

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <thread>
 
+#include "commands/command_table.h"
 #include "records/rollback_journal.h"
 #include "tests/commands/books_fixture.h"
 #include "tests/support/csv.h"
@@ -331,19 +332,21 @@ TEST_F(Books, AFileItCannotReadEndsWithTheSystemsReason) {
 TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesInEightyColumns) {
   const ProgramRun help = runHomebooks({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* text : {"  report ", "  export ", "  check ", "  backup ", "  import ", "  --books DIR ",
-                           "  diff ", "  merge ", "  history ", "  restore ",
+  for (const char* text : {"  --books DIR ",
                            "Exit status: 0 done; 1 check found something, import refused its CSV, diff\n"
                            "found a difference, merge a conflict, or the full-screen program found no\n"
                            "terminal it can run on; 2 a file or the output could not be read or written;\n"
                            "64 a usage error."})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  for (const CommandEntry& command : commandTable())
+    EXPECT_NE(help.out.find("  " + std::string(command.name) + " "), std::string::npos) << command.name;
   const ProgramRun report = runHomebooks({"report", "--help"});
   EXPECT_EQ(report.status, 0);
   EXPECT_NE(report.out.find("  --format FORMAT             text (default), csv, html or json\n"), std::string::npos);
-  for (const char* command :
-       {"", "report", "export", "check", "backup", "import", "diff", "merge", "history", "restore", "targets"}) {
-    const ProgramRun r = runHomebooks(*command ? std::vector<std::string>{command, "--help"} : std::vector<std::string>{"--help"});
+  std::vector<std::vector<std::string>> helps = {{"--help"}};
+  for (const CommandEntry& command : commandTable()) helps.push_back({std::string(command.name), "--help"});
+  for (const std::vector<std::string>& asked : helps) {
+    const ProgramRun r = runHomebooks(asked);
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   }
@@ -352,20 +355,17 @@ TEST(CommandLine, HelpTellsTheCommandsAndTheExitStatusesInEightyColumns) {
 // help [COMMAND] says what --help says, wherever --books stands; a word
 // that names no command is a usage error that lists them.
 TEST(CommandLine, HelpAsACommandSaysWhatHelpAsAnOptionSays) {
-  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> same = {
+  std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> same = {
       {{"help"}, {"--help"}},
       {{"--books", ".", "help"}, {"--help"}},
-      {{"help", "report"}, {"report", "--help"}},
-      {{"help", "export"}, {"export", "--help"}},
-      {{"help", "check"}, {"check", "--help"}},
-      {{"help", "backup"}, {"backup", "--help"}},
-      {{"help", "import"}, {"import", "--help"}},
-      {{"help", "diff"}, {"diff", "--help"}},
-      {{"help", "merge"}, {"merge", "--help"}},
-      {{"help", "history"}, {"history", "--help"}},
-      {{"help", "restore"}, {"restore", "--help"}},
       {{"help", "help"}, {"help", "--help"}},
   };
+  std::vector<std::string> names = {"help"};
+  for (const CommandEntry& command : commandTable()) {
+    const std::string name(command.name);
+    same.push_back({{"help", name}, {name, "--help"}});
+    names.push_back(name);
+  }
   for (const auto& [asked, option] : same) {
     const ProgramRun r = runHomebooks(asked);
     const ProgramRun expected = runHomebooks(option);
@@ -377,9 +377,10 @@ TEST(CommandLine, HelpAsACommandSaysWhatHelpAsAnOptionSays) {
   const ProgramRun unknown = runHomebooks({"help", "undo"});
   EXPECT_EQ(unknown.status, 64);
   EXPECT_EQ(unknown.out, "");
-  EXPECT_TRUE(unknown.err.starts_with("homebooks: COMMAND: undo is not one of backup, check, diff, export, help, "
-                                      "history, import, merge, report, restore"))
-      << unknown.err;
+  std::sort(names.begin(), names.end());
+  std::string choices;
+  for (const std::string& name : names) choices += (choices.empty() ? "" : ", ") + name;
+  EXPECT_TRUE(unknown.err.starts_with("homebooks: COMMAND: undo is not one of " + choices + "\n")) << unknown.err;
 }
 
 TEST(CommandLine, VersionIsTheProgramsVersion) {

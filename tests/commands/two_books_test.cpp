@@ -338,14 +338,22 @@ TEST_F(TwoBooks, CheckSaysWhenASyncthingFolderLacksTheIgnoreLines) {
   writeBytes(here("INCOME.REC"), income({kJan}));
   fs::create_directory(here(".stfolder"));
   const ProgramRun lacking = run({"check"});
-  EXPECT_NE(lacking.out.find(".stignore of this Syncthing folder lacks *.JNL, *.JNL.not-this-file-*, *.REC.import-*, /history"),
+  EXPECT_NE(lacking.out.find(".stignore of this Syncthing folder lacks *.JNL, *.JNL.not-this-file-*, *.REC.import-*, "
+                             "TARGETS.CSV.new, /history"),
             std::string::npos)
       << lacking.out;
-  writeBytes(here(".stignore"), {});
-  std::FILE* f = std::fopen(here(".stignore").c_str(), "w");
-  std::fputs("// homebooks\n(?d)*.JNL\n*.JNL.not-this-file-*\n*.REC.import-*\n/history\n", f);
-  std::fclose(f);
-  const ProgramRun covered = run({"check"});
+  const auto ignoring = [&](const char* lines) {
+    std::FILE* f = std::fopen(here(".stignore").c_str(), "w");
+    std::fputs(lines, f);
+    std::fclose(f);
+    return run({"check"});
+  };
+  // A targets change's new file is as much this device's own as a journal.
+  const ProgramRun withoutTargets = ignoring("*.JNL\n*.JNL.not-this-file-*\n*.REC.import-*\n/history\n");
+  EXPECT_NE(withoutTargets.out.find(".stignore of this Syncthing folder lacks TARGETS.CSV.new"), std::string::npos)
+      << withoutTargets.out;
+  const ProgramRun covered =
+      ignoring("// homebooks\n(?d)*.JNL\n*.JNL.not-this-file-*\n*.REC.import-*\n(?i)TARGETS.CSV.new\n/history\n");
   EXPECT_EQ(covered.status, 0) << covered.out;
 }
 

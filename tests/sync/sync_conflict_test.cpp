@@ -73,7 +73,7 @@ class BooksOnTwoDevices : public ::testing::Test {
   // journal and no device's history travels.
   void ignoreHomebooksFiles() {
     for (SyncDevice* device : {&pair->laptop(), &pair->desktop()}) {
-      std::ofstream(device->books() / ".stignore") << "*.JNL\n*.JNL.not-this-file-*\n*.REC.import-*\n/history\n";
+      std::ofstream(device->books() / ".stignore") << "*.JNL\n*.JNL.not-this-file-*\n*.REC.import-*\nTARGETS.CSV.new\n/history\n";
     }
   }
 
