@@ -1,6 +1,7 @@
 #include "console/posix.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,36 @@ bool isFileAt(const FileDescriptor& fd, const char* path) {
   if (::fstat(fd.get(), &held) != 0) return true;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
+
+namespace {
+
+std::size_t roundedUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1) / to * to; }
+
+// The length mapped for room of bytes: whole huge pages when they add no
+// more than an eighth, else whole small pages.
+std::size_t mappedLength(std::size_t bytes) {
+  const std::size_t huge = roundedUp(bytes, kHugePageBytes);
+  return huge - bytes <= huge / 8 ? huge : roundedUp(bytes, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+}
+
+}  // namespace
+
+// Mapped a huge page longer than asked and trimmed to start on a huge page's
+// boundary, where alone the system puts one.
+void* mapReadRoom(std::size_t bytes) {
+  const std::size_t length = mappedLength(bytes);
+  void* mapped = ::mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = roundedUp(start, kHugePageBytes);
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  ::munmap(reinterpret_cast<void*>(aligned + length), start + kHugePageBytes - aligned);
+  void* room = reinterpret_cast<void*>(aligned);
+  ::madvise(room, length, MADV_HUGEPAGE);  // a hint: without huge pages, small ones
+  return room;
+}
+
+void unmapReadRoom(void* at, std::size_t bytes) { ::munmap(at, mappedLength(bytes)); }
 
 // Read with pread from the start, whatever the descriptor's offset; the
 // buffer grows as the file gives bytes, so that a limit far above the

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -47,6 +48,16 @@ FileDescriptor openFile(const char* path, int flags, mode_t mode = 0);
 // rename, so that a caller that follows renames never goes round for ever.
 bool isFileAt(const FileDescriptor& fd, const char* path);
 
+// Room for a read of most of a huge page or more (the full expense ledger),
+// mapped on the system's huge pages where it gives them, rounded up to whole
+// ones when that adds no more than an eighth: filling fresh memory costs a
+// page fault a 4 KiB page, and on a virtual machine a read of the books then
+// costs twice what cat takes. Smaller reads come from the heap.
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+inline constexpr std::size_t kMappedReadBytes = kHugePageBytes / 8 * 7;
+void* mapReadRoom(std::size_t bytes);  // std::bad_alloc when there is none
+void unmapReadRoom(void* at, std::size_t bytes);
+
 // Makes what a vector grows by without zeroing it first, for bytes that a
 // read is about to write over: zeroing the books before reading them
 // costs as much again as the read.
@@ -59,6 +70,14 @@ struct UnzeroedAllocator : std::allocator<T> {
   UnzeroedAllocator() = default;
   template <class U>
   UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n * sizeof(T) >= kMappedReadBytes) return static_cast<T*>(mapReadRoom(n * sizeof(T)));
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* at, std::size_t n) noexcept {
+    if (n * sizeof(T) >= kMappedReadBytes) return unmapReadRoom(at, n * sizeof(T));
+    std::allocator<T>::deallocate(at, n);
+  }
   template <class U>
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;

@@ -17,8 +17,10 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     message(FATAL_ERROR "${package}: dpkg-deb cannot read it")
   endif()
   set(missing "")
-  if(depends STREQUAL "")
-    list(APPEND missing "its Depends (dpkg-shlibdeps of dpkg-dev finds them, with file)")
+  # ALSA's package is named by hand (CMakeLists.txt); every library the
+  # program links needs libc6, which only dpkg-shlibdeps adds.
+  if(NOT depends MATCHES "(^|, )libc6( |,|$)")
+    list(APPEND missing "its Depends on the libraries it links (dpkg-shlibdeps of dpkg-dev finds them, with file)")
   endif()
   if(NOT contents MATCHES " \\./usr/share/man/man1/homebooks\\.1\\.gz\n")
     list(APPEND missing "the manual page (scdoc and gzip write it when the build is configured)")

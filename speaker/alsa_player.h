@@ -15,10 +15,13 @@ typedef struct _snd_pcm snd_pcm_t;
 
 namespace hb {
 
+struct AlsaLibrary;
+
 class AlsaPlayer : public SoundSink {
  public:
   // The default device set to 16-bit mono at the sample rate; nothing when
-  // it is absent, busy or refuses that. ALSA's own error messages are
+  // ALSA's library is not installed, or the device is absent, busy or
+  // refuses that. ALSA's own error messages are
   // silenced, since they would land on the terminal's screen.
   static std::unique_ptr<AlsaPlayer> open();
   // Stops the device, cutting what it still holds, and closes it.
@@ -30,8 +33,9 @@ class AlsaPlayer : public SoundSink {
   void finish() override;
 
  private:
-  explicit AlsaPlayer(snd_pcm_t* pcm) : pcm_(pcm) {}
+  AlsaPlayer(const AlsaLibrary& alsa, snd_pcm_t* pcm) : alsa_(alsa), pcm_(pcm) {}
 
+  const AlsaLibrary& alsa_;
   snd_pcm_t* pcm_;
 };
 

@@ -44,11 +44,14 @@ TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryCompletionAndDocuments) 
   for (const std::string& file : expected) EXPECT_NE(contents.find(" " + file + "\n"), std::string::npos) << file;
 }
 
-// dpkg-shlibdeps has named the packages of the libraries the program links.
-TEST(Package, DependsOnThePackagesOfTheLibrariesItLinks) {
+// dpkg-shlibdeps has named the packages of the libraries the program links
+// shared; the C++ runtime and ncursesw are linked in.
+TEST(Package, DependsOnThePackagesOfTheLibrariesItLinksShared) {
   const std::string depends = dpkgDeb({"--field", packageFile().string(), "Depends"});
-  for (const char* library : {"libc6", "libstdc++6", "libncursesw6", "libasound2"})
+  for (const char* library : {"libc6", "libasound2"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
+  for (const char* linkedIn : {"libstdc++", "libncursesw", "libtinfo"})
+    EXPECT_EQ(depends.find(linkedIn), std::string::npos) << linkedIn << " in: " << depends;
 }
 
 TEST(Package, TheUnpackedProgramReachesTheMainMenuFromAnEmptyDirectory) {
