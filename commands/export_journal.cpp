@@ -27,7 +27,7 @@ constexpr const char* kCommodityDeclaration = "commodity $1000.00\n";
 struct Accounts {
   std::vector<std::string> names;  // "income:Salary/wages", one a category
   bool credit;
-  const char* description;
+  std::string_view description;
 };
 
 Accounts accountsOf(const Ledger& ledger) {
@@ -58,10 +58,11 @@ constexpr std::size_t kTransactionBytes = 256 + kYearRoom + 4 * MonthName::kLeng
                                           (std::size(kExpenseAmounts) + 1) * (kAmountColumn + kAmountRoom + 64);
 static_assert(kTransactionBytes <= RecordText::kRecordRoom);
 
-// YYYY-MM-01, of a sound record's year (1 to 9999) and month.
-void putDate(RecordText& text, const RecordView& r) {
+// YYYY-MM-01, of a sound record's year (1 to 9999) and month (0 for
+// January), as its judge found it.
+void putDate(RecordText& text, const RecordView& r, int monthIndex) {
   const auto year = static_cast<unsigned>(r.year());
-  const auto month = static_cast<unsigned>(*monthIndex(r.month()) + 1);
+  const auto month = static_cast<unsigned>(monthIndex + 1);
   const char date[] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
                        static_cast<char>('0' + year / 10 % 10),  static_cast<char>('0' + year % 10),
                        '-',
@@ -71,8 +72,8 @@ void putDate(RecordText& text, const RecordView& r) {
 }
 
 void putTransaction(RecordText& text, const Ledger& ledger, const Accounts& accounts, RecordNumber n,
-                    const RecordView& r) {
-  putDate(text, r);
+                    const RecordView& r, int month) {
+  putDate(text, r, month);
   text.put(accounts.description);
   text.put(r.month().word());
   text.put(' ');
@@ -93,7 +94,7 @@ void putTransaction(RecordText& text, const Ledger& ledger, const Accounts& acco
     const std::size_t used = account.size() + shown.size();
     text.put("    ");
     text.put(account);
-    text.put(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)), ' ');
+    text.putBlanks<kAmountColumn>(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)));
     text.put(shown);
     text.put('\n');
     any = true;
@@ -138,7 +139,7 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
         appendComment(output.text(), *ledger, n, r, findings);
       } else {
         RecordText text;
-        putTransaction(text, *ledger, accounts[i], n, r);
+        putTransaction(text, *ledger, accounts[i], n, r, *judge.month());
         output.write(text.text());
       }
     });

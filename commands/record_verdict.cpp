@@ -16,7 +16,7 @@ constexpr double kCent = 0.01;
 
 // The words of a finding are made only for a record that has one: most
 // records have none, and a full ledger is judged in a few milliseconds.
-void judgeYear(double year, double latestYear, Findings& out) {
+void judgeYear(double year, double latestYear, std::string_view latestYearText, Findings& out) {
   const std::string_view fault = yearFault(year);
   const Soundness kind = fault.empty() ? Soundness::Suspicious : Soundness::Unsound;
   const bool before = fault.empty() && year < kEarliestYear;
@@ -29,7 +29,8 @@ void judgeYear(double year, double latestYear, Findings& out) {
     what += fault;
   } else {
     what += before ? " is before " : " is after ";
-    appendYear(what, before ? kEarliestYear : latestYear);
+    if (before) appendYear(what, kEarliestYear);
+    else what += latestYearText;
   }
 }
 
@@ -86,11 +87,16 @@ std::string& Findings::add(Soundness kind) {
   return finding.what;
 }
 
+RecordJudge::RecordJudge(const Ledger& ledger, double latestYear)
+    : ledger_(ledger), latestYear_(latestYear) {
+  appendYear(latestYearText_, latestYear);
+}
+
 std::span<const RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& r) {
   findings_.clear();
-  judgeYear(r.year(), latestYear_, findings_);
+  judgeYear(r.year(), latestYear_, latestYearText_, findings_);
   const MonthName monthName = r.month();
-  const std::optional<int> month = monthIndex(monthName);
+  const std::optional<int> month = month_ = monthIndex(monthName);
   if (!month) findings_.add(Soundness::Unsound) = "month \"" + monthText(monthName) + "\" is no month word";
   judgeMoney(ledger_, r, findings_);
   if (month && !std::isnan(r.year())) {
