@@ -16,7 +16,11 @@ namespace {
 
 // A whole year of up to seven digits, as years mostly are: the plain number
 // form shows its digits alone, which to_chars gives at a fraction of the cost.
-bool wholeDigits(double year) { return std::fabs(year) < 1e7 && year == std::trunc(year) && year != 0; }
+// Below 1e7 the conversion to a whole number is exact and defined, and
+// cheaper than trunc's call.
+bool wholeDigits(double year) {
+  return std::fabs(year) < 1e7 && static_cast<double>(static_cast<long>(year)) == year && year != 0;
+}
 
 const std::vector<MonthName>& monthNames() {
   static const std::vector<MonthName> names = [] {
