@@ -105,11 +105,18 @@ std::string recordName(std::string_view fileName, std::uint64_t record) {
   return name;
 }
 
+// Written in place after the file name: one growth of out, not three
+// appends, for the name every note of a record begins with.
 void appendRecordName(std::string& out, std::string_view fileName, std::uint64_t record) {
+  constexpr std::string_view kRecord = " record ";
   char digits[24];
-  out += fileName;
-  out += " record ";
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, record).ptr);
+  const std::string_view number(digits, static_cast<std::size_t>(
+                                            std::to_chars(digits, digits + sizeof digits, record).ptr - digits));
+  const std::size_t at = out.size();
+  out.resize(at + fileName.size() + kRecord.size() + number.size());
+  char* end = std::copy(fileName.begin(), fileName.end(), out.data() + at);
+  end = std::copy(kRecord.begin(), kRecord.end(), end);
+  std::copy(number.begin(), number.end(), end);
 }
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
