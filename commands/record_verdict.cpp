@@ -57,6 +57,8 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
 }  // namespace
 
 std::string_view yearFault(double year) {
+  // A sound year, as nearly every one is, told without trunc's call.
+  if (year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year) return "";
   if (std::isnan(year) || year != std::trunc(year)) return "is not a whole number";
   if (year < 1 || year > 9999) return "is not a year from 1 to 9999";
   return "";
