@@ -45,13 +45,17 @@ TEST(Package, HoldsTheProgramItsImagesManualDesktopEntryCompletionAndDocuments) 
 }
 
 // dpkg-shlibdeps has named the packages of the libraries the program links
-// shared; the C++ runtime and ncursesw are linked in.
+// shared, ALSA's is named for the first sound's load; ncursesw is linked in,
+// and so is the C++ runtime but under the sanitizers.
 TEST(Package, DependsOnThePackagesOfTheLibrariesItLinksShared) {
   const std::string depends = dpkgDeb({"--field", packageFile().string(), "Depends"});
-  for (const char* library : {"libc6", "libasound2"})
+  std::vector<const char*> shared = {"libc6", "libasound2"};
+  std::vector<const char*> linkedIn = {"libncursesw", "libtinfo"};
+  (HOMEBOOKS_CXX_RUNTIME_LINKED_IN ? linkedIn : shared).push_back("libstdc++");
+  for (const char* library : shared)
     EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
-  for (const char* linkedIn : {"libstdc++", "libncursesw", "libtinfo"})
-    EXPECT_EQ(depends.find(linkedIn), std::string::npos) << linkedIn << " in: " << depends;
+  for (const char* library : linkedIn)
+    EXPECT_EQ(depends.find(library), std::string::npos) << library << " in: " << depends;
 }
 
 TEST(Package, TheUnpackedProgramReachesTheMainMenuFromAnEmptyDirectory) {
