@@ -104,8 +104,11 @@ void exportJson(const std::vector<const Ledger*>& ledgers, Output& output) {
   output.write("{");
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger& ledger = *ledgers[i];
+    // Each amount's key with what goes before it, made once a ledger: the
+    // first after the brace, every other after a comma.
     std::vector<std::string> keys;
-    for (std::string_view category : ledger.kind.categories) keys.push_back(jsonString(category) + ": ");
+    for (std::string_view category : ledger.kind.categories)
+      keys.push_back((keys.empty() ? "" : ", ") + jsonString(category) + ": ");
     output.write(i > 0 ? ",\n  " : "\n  ");
     output.write(jsonString(ledger.kind.name) + ": [");
     bool first = true;
@@ -119,7 +122,6 @@ void exportJson(const std::vector<const Ledger*>& ledgers, Output& output) {
       putMonth(record, r.month(), "\"", jsonString);
       record.put(", \"amounts\": {");
       for (std::size_t k = 0; k < r.amounts(); ++k) {
-        if (k > 0) record.put(", ");
         record.put(keys[k]);
         putJsonNumber(record, r.amount(k), putAmount);
       }

@@ -22,19 +22,25 @@ constexpr char kCommodity = '$';
 constexpr const char* kNothing = "$0.00";
 constexpr const char* kCommodityDeclaration = "commodity $1000.00\n";
 
+// A posting's account is indented by kIndent; each name is kept with it,
+// so that a posting begins with one copy.
+constexpr std::string_view kIndent = "    ";
+
 // Where a ledger's amounts go, and on which side: income is taken from its
 // accounts, expenses put to theirs.
 struct Accounts {
-  std::vector<std::string> names;  // "income:Salary/wages", one a category
+  std::vector<std::string> postings;  // "    income:Salary/wages", one a category
   bool credit;
-  const char* description;
+  std::string_view description;
+
+  static std::string_view nameOf(std::string_view posting) { return posting.substr(kIndent.size()); }
 };
 
 Accounts accountsOf(const Ledger& ledger) {
   const bool income = &ledger.kind == &kIncomeLedger;
   Accounts accounts{{}, income, income ? " income " : " expenses "};
   for (std::string_view category : ledger.kind.categories)
-    accounts.names.push_back((income ? "income:" : "expenses:") + std::string(category));
+    accounts.postings.push_back(std::string(kIndent) + (income ? "income:" : "expenses:") + std::string(category));
   return accounts;
 }
 
@@ -45,7 +51,11 @@ void appendDeclarations(std::string& out, const std::vector<Accounts>& ledgers) 
   out += kCommodityDeclaration;
   out += '\n';
   for (const Accounts& accounts : ledgers)
-    for (const std::string& name : accounts.names) out += "account " + name + "\n";
+    for (const std::string& posting : accounts.postings) {
+      out += "account ";
+      out += Accounts::nameOf(posting);
+      out += '\n';
+    }
   out += "account ";
   out += kAssetsAccount;
   out += "\n\n";
@@ -58,10 +68,11 @@ constexpr std::size_t kTransactionBytes = 256 + kYearRoom + 4 * MonthName::kLeng
                                           (std::size(kExpenseAmounts) + 1) * (kAmountColumn + kAmountRoom + 64);
 static_assert(kTransactionBytes <= RecordText::kRecordRoom);
 
-// YYYY-MM-01, of a sound record's year (1 to 9999) and month.
-void putDate(RecordText& text, const RecordView& r) {
+// YYYY-MM-01, of a sound record's year (1 to 9999) and month (0 for
+// January), as its judge found it.
+void putDate(RecordText& text, const RecordView& r, int monthIndex) {
   const auto year = static_cast<unsigned>(r.year());
-  const auto month = static_cast<unsigned>(*monthIndex(r.month()) + 1);
+  const auto month = static_cast<unsigned>(monthIndex + 1);
   const char date[] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
                        static_cast<char>('0' + year / 10 % 10),  static_cast<char>('0' + year % 10),
                        '-',
@@ -71,8 +82,8 @@ void putDate(RecordText& text, const RecordView& r) {
 }
 
 void putTransaction(RecordText& text, const Ledger& ledger, const Accounts& accounts, RecordNumber n,
-                    const RecordView& r) {
-  putDate(text, r);
+                    const RecordView& r, int month) {
+  putDate(text, r, month);
   text.put(accounts.description);
   text.put(r.month().word());
   text.put(' ');
@@ -88,18 +99,17 @@ void putTransaction(RecordText& text, const Ledger& ledger, const Accounts& acco
     amount[0] = kCommodity;
     const std::string_view shown(amount, putAmount(amount + 1, accounts.credit ? -r.amount(k) : r.amount(k)));
     if (shown == kNothing) continue;
-    const std::string& account = accounts.names[k];
+    const std::string& posting = accounts.postings[k];
     // Two blanks at least end an account name; the amounts line up.
-    const std::size_t used = account.size() + shown.size();
-    text.put("    ");
-    text.put(account);
-    text.put(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)), ' ');
+    const std::size_t used = Accounts::nameOf(posting).size() + shown.size();
+    text.put(posting);
+    text.putBlanks<kAmountColumn>(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)));
     text.put(shown);
     text.put('\n');
     any = true;
   }
   if (any) {
-    text.put("    ");
+    text.put(kIndent);
     text.put(kAssetsAccount);
     text.put('\n');
   }
@@ -138,7 +148,7 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
         appendComment(output.text(), *ledger, n, r, findings);
       } else {
         RecordText text;
-        putTransaction(text, *ledger, accounts[i], n, r);
+        putTransaction(text, *ledger, accounts[i], n, r, *judge.month());
         output.write(text.text());
       }
     });

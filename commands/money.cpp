@@ -1,6 +1,7 @@
 #include "commands/money.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -65,6 +66,15 @@ constexpr std::uint64_t kPowersOfTen[] = {
     1000000000000000000ULL,
     10000000000000000000ULL};
 
+// How many digits whole has, 1 for 0: its bits times log10(2) (1233 / 4096)
+// is the count or one short of it, and one compare tells which, in place
+// of a compare for each digit.
+std::size_t wholeDigitCount(std::uint64_t whole) {
+  const std::uint64_t odd = whole | 1;  // the same count, and never 0
+  const auto estimate = static_cast<std::size_t>(std::bit_width(odd)) * 1233 >> 12;
+  return estimate + (odd >= kPowersOfTen[estimate] ? 1 : 0);
+}
+
 // The digits of whole written to end at end, from the right, two a step.
 template <class Whole>
 void putWholeDigits(char* end, Whole whole) {
@@ -86,8 +96,7 @@ char* putMoney(char* at, Cents cents) {
   if (negative) *at++ = '-';
   const auto hundredths = static_cast<std::size_t>(whole % 100);
   whole /= 100;
-  std::size_t digits = 1;
-  while (digits < std::size(kPowersOfTen) && whole >= kPowersOfTen[digits]) ++digits;
+  const std::size_t digits = wholeDigitCount(whole);
   char* const point = at + digits;
   // Most amounts' whole parts fit 32 bits, whose division by 100 is cheaper.
   if (whole <= UINT32_MAX) putWholeDigits(point, static_cast<std::uint32_t>(whole));

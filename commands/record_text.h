@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -20,7 +21,18 @@ class RecordText {
 
   void put(char c) { *at_++ = c; }
   void put(std::string_view text) { at_ = std::copy(text.begin(), text.end(), at_); }
-  void put(std::size_t count, char c) { at_ = std::fill_n(at_, count, c); }
+  // Count blanks, at most Most: one copy of a fixed size in place of a fill
+  // of a varying one, the rest overwritten by what comes next.
+  template <std::size_t Most>
+  void putBlanks(std::size_t count) {
+    static constexpr auto kBlanks = [] {
+      std::array<char, Most> blanks{};
+      blanks.fill(' ');
+      return blanks;
+    }();
+    std::copy(kBlanks.begin(), kBlanks.end(), at_);
+    at_ += std::min(count, Most);
+  }
   void putNumber(RecordNumber n) { at_ = std::to_chars(at_, at_ + 8, n).ptr; }
   // For a formatter that writes at a place and returns its end: putAmount,
   // putYear.

@@ -18,7 +18,7 @@ constexpr double kCent = 0.01;
 
 // The words of a finding are made only for a record that has one: most
 // records have none, and a full ledger is judged in a few milliseconds.
-void judgeYear(double year, double latestYear, Findings& out) {
+void judgeYear(double year, double latestYear, std::string_view latestYearText, Findings& out) {
   const std::string_view fault = yearFault(year);
   const Soundness kind = fault.empty() ? Soundness::Suspicious : Soundness::Unsound;
   const bool before = fault.empty() && year < kEarliestYear;
@@ -31,7 +31,8 @@ void judgeYear(double year, double latestYear, Findings& out) {
     what += fault;
   } else {
     what += before ? " is before " : " is after ";
-    appendYear(what, before ? kEarliestYear : latestYear);
+    if (before) appendYear(what, kEarliestYear);
+    else what += latestYearText;
   }
 }
 
@@ -58,6 +59,8 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
 }  // namespace
 
 std::string_view yearFault(double year) {
+  // A sound year, as nearly every one is, told without trunc's call.
+  if (year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year) return "";
   if (std::isnan(year) || year != std::trunc(year)) return "is not a whole number";
   if (year < 1 || year > 9999) return "is not a year from 1 to 9999";
   return "";
@@ -88,11 +91,16 @@ std::string& Findings::add(Soundness kind) {
   return finding.what;
 }
 
+RecordJudge::RecordJudge(const Ledger& ledger, double latestYear)
+    : ledger_(ledger), latestYear_(latestYear) {
+  appendYear(latestYearText_, latestYear);
+}
+
 std::span<const RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& r) {
   findings_.clear();
-  judgeYear(r.year(), latestYear_, findings_);
+  judgeYear(r.year(), latestYear_, latestYearText_, findings_);
   const MonthName monthName = r.month();
-  const std::optional<int> month = monthIndex(monthName);
+  const std::optional<int> month = month_ = monthIndex(monthName);
   if (!month) findings_.add(Soundness::Unsound) = "month \"" + monthText(monthName) + "\" is no month word";
   judgeMoney(ledger_, r, findings_);
   if (month && !std::isnan(r.year())) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,15 +79,20 @@ class Findings {
 // twice is found at its second record.
 class RecordJudge {
  public:
-  RecordJudge(const Ledger& ledger, double latestYear) : ledger_(ledger), latestYear_(latestYear) {}
+  RecordJudge(const Ledger& ledger, double latestYear);
 
   // The findings of record n, in the order of its fields; they last until
   // the next record is judged.
   std::span<const RecordFinding> judge(RecordNumber n, const RecordView& record);
+  // The month of the record last judged, 0 for January, none when its
+  // month field is no month word.
+  std::optional<int> month() const { return month_; }
 
  private:
   const Ledger& ledger_;
   double latestYear_;
+  std::string latestYearText_;  // written once: most years past it are each told against it
+  std::optional<int> month_;
   FirstOfMonth firstOfMonth_;
   Findings findings_;
 };

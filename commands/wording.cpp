@@ -17,7 +17,11 @@ namespace {
 
 // A whole year of up to seven digits, as years mostly are: the plain number
 // form shows its digits alone, which to_chars gives at a fraction of the cost.
-bool wholeDigits(double year) { return std::fabs(year) < 1e7 && year == std::trunc(year) && year != 0; }
+// Below 1e7 the conversion to a whole number is exact and defined, and
+// cheaper than trunc's call.
+bool wholeDigits(double year) {
+  return std::fabs(year) < 1e7 && static_cast<double>(static_cast<long>(year)) == year && year != 0;
+}
 
 const std::vector<MonthName>& monthNames() {
   static const std::vector<MonthName> names = [] {
@@ -115,11 +119,18 @@ std::string recordName(std::string_view fileName, std::uint64_t record) {
   return name;
 }
 
+// Written in place after the file name: one growth of out, not three
+// appends, for the name every note of a record begins with.
 void appendRecordName(std::string& out, std::string_view fileName, std::uint64_t record) {
+  constexpr std::string_view kRecord = " record ";
   char digits[24];
-  out += fileName;
-  out += " record ";
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, record).ptr);
+  const std::string_view number(digits, static_cast<std::size_t>(
+                                            std::to_chars(digits, digits + sizeof digits, record).ptr - digits));
+  const std::size_t at = out.size();
+  out.resize(at + fileName.size() + kRecord.size() + number.size());
+  char* end = std::copy(fileName.begin(), fileName.end(), out.data() + at);
+  end = std::copy(kRecord.begin(), kRecord.end(), end);
+  std::copy(number.begin(), number.end(), end);
 }
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
