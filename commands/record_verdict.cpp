@@ -1,6 +1,8 @@
 #include "commands/record_verdict.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "commands/local_time.h"
@@ -121,10 +123,17 @@ bool isUnsound(std::span<const RecordFinding> findings) {
 
 // The month field is told where it lies in the record: a year report tells
 // every record of the other years.
+// An amount's magnitude is told by its bits: below the largest amount's as
+// an unsigned number, NaN and the infinities above it, as fabs(a) < largest.
 bool isUnsound(const Ledger& ledger, const RecordView& r) {
-  if (!yearFault(r.year()).empty()) return true;
+  const double year = r.year();
+  if (!(year >= 1 && year <= 9999) || static_cast<int>(year) != year) return true;
+  constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
+  constexpr std::uint64_t kLargest = std::bit_cast<std::uint64_t>(kLargestAmount);
+  std::uint64_t outside = 0;
   for (std::size_t k = 0; k < r.amounts(); ++k)
-    if (!(std::fabs(r.amount(k)) < kLargestAmount)) return true;
+    outside |= static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(r.amount(k)) & kMagnitude) >= kLargest);
+  if (outside != 0) return true;
   const Field month = ledger.kind.layout.month;
   return !monthIndex(std::string_view(reinterpret_cast<const char*>(r.bytes().data()) + month.offset, month.width));
 }

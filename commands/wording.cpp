@@ -1,6 +1,7 @@
 #include "commands/wording.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -41,13 +42,28 @@ struct PackedMonth {
   bool operator==(const PackedMonth&) const = default;
 };
 
-const std::vector<PackedMonth>& packedMonthNames() {
-  static const std::vector<PackedMonth> names = [] {
-    std::vector<PackedMonth> out;
-    for (const MonthName& name : monthNames()) out.emplace_back(name.text());
+// The month words by a hash of their second and third letters, which no
+// two words share: a field is told by one compare with the only word it can be.
+constexpr std::size_t kMonthSlots = 32;
+std::size_t monthSlot(std::string_view field) {
+  return (static_cast<unsigned char>(field[1]) + static_cast<unsigned char>(field[2])) % kMonthSlots;
+}
+
+struct MonthSlot {
+  PackedMonth name{std::string_view("\0\0\0\0\0\0\0\0\0", 9)};
+  int month = -1;  // none: no month word hashes here
+};
+
+const std::array<MonthSlot, kMonthSlots>& monthSlots() {
+  static const std::array<MonthSlot, kMonthSlots> slots = [] {
+    std::array<MonthSlot, kMonthSlots> out{};
+    for (int m = 0; m < kMonths; ++m) {
+      const std::string_view name = monthNames()[static_cast<std::size_t>(m)].text();
+      out[monthSlot(name)] = {PackedMonth(name), m};
+    }
     return out;
   }();
-  return names;
+  return slots;
 }
 
 }  // namespace
@@ -55,11 +71,9 @@ const std::vector<PackedMonth>& packedMonthNames() {
 std::optional<int> monthIndex(const MonthName& month) { return monthIndex(month.text()); }
 
 std::optional<int> monthIndex(std::string_view field) {
-  const PackedMonth packed(field);
-  const auto& names = packedMonthNames();
-  for (int m = 0; m < kMonths; ++m)
-    if (names[static_cast<std::size_t>(m)] == packed) return m;
-  return std::nullopt;
+  const MonthSlot& slot = monthSlots()[monthSlot(field)];
+  if (slot.month < 0 || !(slot.name == PackedMonth(field))) return std::nullopt;
+  return slot.month;
 }
 
 std::string monthText(const MonthName& month) { return printable(month.word()); }

@@ -39,9 +39,15 @@ std::string textIn(std::span<const std::uint8_t> record, Field f) {
   return std::string(field.begin(), field.end());
 }
 
+// One store where the machine is little-endian: an import writes every
+// amount of every record it builds.
 void toEightBytes(double value, std::span<std::uint8_t, 8> out) {
   auto bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.data(), &bits, sizeof bits);
+  } else {
+    for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
 }
 
 // A save holds the exclusive lock for as long as its journal is there, so a
