@@ -56,11 +56,16 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
         "total " + amountText(r.total()) + " differs from the sum of its amounts, " + amountText(sum);
 }
 
+// A whole year from 1 to 9999, as nearly every year is, told without
+// trunc's call.
+bool isYearOfMonths(double year) {
+  return year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year;
+}
+
 }  // namespace
 
 std::string_view yearFault(double year) {
-  // A sound year, as nearly every one is, told without trunc's call.
-  if (year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year) return "";
+  if (isYearOfMonths(year)) return "";
   if (std::isnan(year) || year != std::trunc(year)) return "is not a whole number";
   if (year < 1 || year > 9999) return "is not a year from 1 to 9999";
   return "";
@@ -127,7 +132,7 @@ bool isUnsound(std::span<const RecordFinding> findings) {
 // an unsigned number, NaN and the infinities above it, as fabs(a) < largest.
 bool isUnsound(const Ledger& ledger, const RecordView& r) {
   const double year = r.year();
-  if (!(year >= 1 && year <= 9999) || static_cast<int>(year) != year) return true;
+  if (!isYearOfMonths(year)) return true;
   constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
   constexpr std::uint64_t kLargest = std::bit_cast<std::uint64_t>(kLargestAmount);
   std::uint64_t outside = 0;
