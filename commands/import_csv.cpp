@@ -17,6 +17,18 @@
 namespace hb {
 namespace {
 
+// The whole number the cell's digits give, leading zeros and all, up to
+// one past the largest record; -1 for a cell that is not all digits.
+int digitsValue(std::string_view cell) {
+  int n = 0;
+  for (const char c : cell) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+    if (digit > 9) return -1;
+    n = std::min<int>(n * 10 + static_cast<int>(digit), kMaxRecords + 1);
+  }
+  return n;
+}
+
 bool allEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](std::string_view f) { return f.empty(); });
 }
@@ -30,10 +42,7 @@ class RowReader {
   std::optional<RecordNumber> order() {
     const std::string_view cell = trimmed(row_.fields[kRecordColumn]);
     if (cell.empty()) return std::nullopt;
-    int n = 0;
-    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), n);
-    if (error == std::errc() && end == cell.data() + cell.size() && n >= 1 && n <= kMaxRecords &&
-        std::isdigit(static_cast<unsigned char>(cell.front()))) {
+    if (const int n = digitsValue(cell); n >= 1 && n <= kMaxRecords) {
       const auto record = static_cast<RecordNumber>(n);
       if (record <= ledger_.snapshot.records())
         if (const RecordView r = ledger_.snapshot.record(record); !r.free()) {
@@ -50,12 +59,20 @@ class RowReader {
   void month(MonthEntry& entry, std::vector<CellNote>& notes) {
     entry.year = year();
     entry.month = monthName();
-    entry.amounts.clear();
-    for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) entry.amounts.push_back(amount(k, notes));
-    entry.total = monthTotal(ledger_.kind.layout, entry.amounts);
+    entry.amounts.resize(ledger_.kind.categories.size());
+    for (std::size_t k = 0; k < entry.amounts.size(); ++k) entry.amounts[k] = amount(k, notes);
+    const float workedOut = monthTotal(ledger_.kind.layout, entry.amounts);
     const std::string_view given = row_.fields.back();
-    if (auto total = keptTotal(given, entry.total)) entry.total = *total;
-    else if (!agreesWith(given, entry.total)) notes.push_back({row_.line, replacedTotal(given, entry.total), true});
+    // The stored total, when its cell is as exported and it has the cents
+    // of the total worked out: a total another program added up in another
+    // order comes back as it was, as its amounts do.
+    entry.total = workedOut;
+    if (const auto& r = stored())
+      if (const auto total = keptTotal(given, r->total(), workedOut)) {
+        entry.total = *total;
+        return;
+      }
+    if (!agreesWith(given, workedOut)) notes.push_back({row_.line, replacedTotal(given, workedOut), true});
   }
 
   // The record the row was exported from, once order() has found it in use.
@@ -90,7 +107,8 @@ class RowReader {
 
   MonthName monthName() {
     const std::string_view cell = row_.fields[kMonthColumn];
-    if (const auto& r = stored(); r && isExportedMonth(cell, r->month())) return r->month();
+    if (const auto& r = stored())
+      if (const MonthName month = r->month(); isExportedMonth(cell, month)) return month;
     if (auto word = MonthName::fromWord(upperCase(trimmed(cell)))) return *word;
     faults_.push_back(trimmed(cell).empty() ? std::string("no month")
                                             : "month " + inQuotes(cell) + " is no month word, JANUARY to DECEMBER");
@@ -104,12 +122,16 @@ class RowReader {
   // here, typed or kept.
   float amount(std::size_t k, std::vector<CellNote>& notes) {
     const std::string_view cell = row_.fields[kFirstAmountColumn + k];
-    if (const auto& r = stored()) {
-      const double value = r->amount(k);
-      if (const auto kept = keptCents(cell, value)) return *kept;
-      if (isExportedAmount(cell, value))
-        if (auto amount = asSingle(value)) return isMoney(k, cell, *amount) ? *amount : 0;
-    }
+    if (const auto& r = stored())
+      if (const auto kept = keptCents(cell, r->amount(k))) return *kept;
+    return changedAmount(k, cell, notes);
+  }
+
+  // Out of the loop over the amounts, which then keeps its place in
+  // registers: most cells are kept.
+  [[gnu::noinline]] float changedAmount(std::size_t k, std::string_view cell, std::vector<CellNote>& notes) {
+    if (const auto& r = stored(); r && isExportedAmount(cell, r->amount(k)))
+      if (auto amount = asSingle(r->amount(k))) return isMoney(k, cell, *amount) ? *amount : 0;
     const auto typed = parseTypedNumber(cell);
     if (!typed) {
       faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is not a number");
@@ -132,19 +154,6 @@ class RowReader {
     if (fault.empty()) return true;
     faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is " + std::string(fault));
     return false;
-  }
-
-  // The stored total, when its cell is as exported and it has the cents of
-  // the total worked out: a total another program added up in another
-  // order comes back as it was, as its amounts do.
-  std::optional<float> keptTotal(std::string_view given, float workedOut) const {
-    const auto& r = stored();
-    if (!r || !isExportedAmount(given, r->total())) return std::nullopt;
-    const auto total = asSingle(r->total());
-    if (!total) return std::nullopt;
-    const std::optional<Cents> cents = centsOf(*total);
-    if (!cents || cents != centsOf(workedOut)) return std::nullopt;
-    return total;
   }
 
   static std::string replacedTotal(std::string_view given, float sum) {
@@ -294,22 +303,23 @@ class ImportReader {
     }
     orders_.push_back(order);
     out_.months.push_back({row.line, reader.record()});
-    setMonth(record_, layout_, entry_);
-    keepRecord();
+    keepMonth();
   }
 
-  void keepRecord() {
-    const std::span<const std::uint8_t> made = record_.bytes();
+  // The month is told against the old ledger's record in its place without
+  // making its bytes, and they are made only once one differs.
+  void keepMonth() {
     if (out_.unchanged) {
       const std::span<const std::uint8_t> old = ledger_.snapshot.bytes();
       const std::size_t at = out_.unchanged->size();
-      if (at + made.size() <= old.size() && std::equal(made.begin(), made.end(), old.begin() + static_cast<std::ptrdiff_t>(at))) {
-        out_.unchanged = old.first(at + made.size());
+      if (at + layout_.length <= old.size() && holdsMonth(old.subspan(at, layout_.length), layout_, entry_)) {
+        out_.unchanged = old.first(at + layout_.length);
         return;
       }
       makeRecords(out_, expectedMonths(ledger_) * layout_.length);
     }
-    out_.records.insert(out_.records.end(), made.begin(), made.end());
+    setMonth(record_, layout_, entry_);
+    out_.records.insert(out_.records.end(), record_.bytes().begin(), record_.bytes().end());
   }
 
   // By the record column, those without one after the others in the order
