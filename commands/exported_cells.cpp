@@ -83,12 +83,29 @@ bool isExportedYear(std::string_view cell, double stored) {
   return false;
 }
 
-// A word of printable ASCII, the usual one, is written as it is; any other
-// is escaped.
+namespace {
+
+bool isPlain(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
+
+// The usual cell told at once: a word of printable ASCII, the front of the
+// field, with blanks after it.
+bool isPlainWordOf(std::string_view cell, std::string_view field) {
+  if (cell.empty() || cell.size() > field.size() || cell.back() == ' ') return false;
+  for (std::size_t i = 0; i < cell.size(); ++i)
+    if (cell[i] != field[i] || !isPlain(cell[i])) return false;
+  for (std::size_t i = cell.size(); i < field.size(); ++i)
+    if (field[i] != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+// A word of printable ASCII is written as it is; any other is escaped.
 bool isExportedMonth(std::string_view cell, const MonthName& month) {
+  if (isPlainWordOf(cell, month.text())) return true;
   const std::string_view word = month.word();
   const bool plain =
-      std::all_of(word.begin(), word.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+      std::all_of(word.begin(), word.end(), isPlain);
   return plain ? cell == word : cell == monthText(month);
 }
 

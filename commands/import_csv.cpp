@@ -29,6 +29,14 @@ int digitsValue(std::string_view cell) {
   return n;
 }
 
+// The year of one to four digits with no zero first, as the export writes
+// a year from 1 to 9999; 0 for any other cell.
+int yearDigits(std::string_view cell) {
+  if (cell.empty() || cell.size() > 4 || cell.front() == '0') return 0;
+  const int n = digitsValue(cell);
+  return n < 0 ? 0 : n;
+}
+
 bool allEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](std::string_view f) { return f.empty(); });
 }
@@ -57,6 +65,7 @@ class RowReader {
 
   // The row's values into entry, and what became of its cells into notes.
   void month(MonthEntry& entry, std::vector<CellNote>& notes) {
+    asStored_ = view_.has_value();
     entry.year = year();
     entry.month = monthName();
     entry.amounts.resize(ledger_.kind.categories.size());
@@ -72,11 +81,18 @@ class RowReader {
         entry.total = *total;
         return;
       }
+    asStored_ = false;
     if (!agreesWith(given, workedOut)) notes.push_back({row_.line, replacedTotal(given, workedOut), true});
   }
 
   // The record the row was exported from, once order() has found it in use.
   std::optional<RecordNumber> record() const { return stored_; }
+  // The record's bytes, when month() took every value from it: every cell
+  // as exported, a row free of faults.
+  std::optional<std::span<const std::uint8_t>> storedMonth() const {
+    if (!asStored_ || !faults_.empty()) return std::nullopt;
+    return view_->bytes();
+  }
   std::vector<std::string>& faults() { return faults_; }
 
  private:
@@ -85,6 +101,11 @@ class RowReader {
 
   float year() {
     const std::string_view cell = row_.fields[kYearColumn];
+    // The usual cell, a year from 1 to 9999 as exported, told at once: such
+    // a year has no fault, and a single holds it.
+    if (const auto& r = stored())
+      if (const int digits = yearDigits(cell); digits != 0 && digits == r->year()) return static_cast<float>(digits);
+    asStored_ = false;
     double year = 0;
     if (const auto& r = stored(); r && isExportedYear(cell, r->year()) && asSingle(r->year())) {
       year = r->year();
@@ -109,6 +130,7 @@ class RowReader {
     const std::string_view cell = row_.fields[kMonthColumn];
     if (const auto& r = stored())
       if (const MonthName month = r->month(); isExportedMonth(cell, month)) return month;
+    asStored_ = false;
     if (auto word = MonthName::fromWord(upperCase(trimmed(cell)))) return *word;
     faults_.push_back(trimmed(cell).empty() ? std::string("no month")
                                             : "month " + inQuotes(cell) + " is no month word, JANUARY to DECEMBER");
@@ -130,6 +152,7 @@ class RowReader {
   // Out of the loop over the amounts, which then keeps its place in
   // registers: most cells are kept.
   [[gnu::noinline]] float changedAmount(std::size_t k, std::string_view cell, std::vector<CellNote>& notes) {
+    asStored_ = false;
     if (const auto& r = stored(); r && isExportedAmount(cell, r->amount(k)))
       if (auto amount = asSingle(r->amount(k))) return isMoney(k, cell, *amount) ? *amount : 0;
     const auto typed = parseTypedNumber(cell);
@@ -173,6 +196,7 @@ class RowReader {
   std::optional<RecordNumber> stored_;
   std::optional<RecordView> view_;
   std::vector<std::string> faults_;
+  bool asStored_ = false;
 };
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -303,16 +327,21 @@ class ImportReader {
     }
     orders_.push_back(order);
     out_.months.push_back({row.line, reader.record()});
-    keepMonth();
+    keepMonth(reader.storedMonth());
   }
 
   // The month is told against the old ledger's record in its place without
-  // making its bytes, and they are made only once one differs.
-  void keepMonth() {
+  // making its bytes, and they are made only once one differs. A month
+  // whose values are all those of that very record, the usual case, holds
+  // its bytes when they are as setMonth writes them.
+  void keepMonth(std::optional<std::span<const std::uint8_t>> stored) {
     if (out_.unchanged) {
       const std::span<const std::uint8_t> old = ledger_.snapshot.bytes();
       const std::size_t at = out_.unchanged->size();
-      if (at + layout_.length <= old.size() && holdsMonth(old.subspan(at, layout_.length), layout_, entry_)) {
+      const auto holds = [&](std::span<const std::uint8_t> record) {
+        return stored && stored->data() == record.data() ? isAsSet(record, layout_) : holdsMonth(record, layout_, entry_);
+      };
+      if (at + layout_.length <= old.size() && holds(old.subspan(at, layout_.length))) {
         out_.unchanged = old.first(at + layout_.length);
         return;
       }

@@ -204,6 +204,14 @@ bool holdsMonth(std::span<const std::uint8_t> record, const RecordLayout& layout
   return true;
 }
 
+// A month field of a MonthName's length holds the month it is read as.
+bool isAsSet(std::span<const std::uint8_t> record, const RecordLayout& layout) {
+  const std::uint8_t* const bytes = record.data();
+  const auto blanksAfterNumber = [bytes](Field f) { return blanksFrom(bytes + f.offset, 8, f.width); };
+  return layout.month.width == MonthName::kLength && blanksAfterNumber(layout.year) && blanksAfterNumber(layout.total) &&
+         std::all_of(layout.amounts.begin(), layout.amounts.end(), blanksAfterNumber);
+}
+
 void LedgerFile::set(const MonthEntry& entry) {
   holdRecordInBuffer();
   setMonth(buffer_, layout_, entry);

@@ -44,6 +44,9 @@ void setMonth(RecordBuffer& record, const RecordLayout& layout, const MonthEntry
 // without writing them: an import tells each month against the record in
 // its place.
 bool holdsMonth(std::span<const std::uint8_t> record, const RecordLayout& layout, const MonthEntry& entry);
+// Whether a record's bytes are those setMonth writes for the values they
+// hold: the blanks after each number's eight bytes are there.
+bool isAsSet(std::span<const std::uint8_t> record, const RecordLayout& layout);
 
 class LedgerFile {
  public:
