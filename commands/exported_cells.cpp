@@ -1,7 +1,6 @@
 #include "commands/exported_cells.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>

@@ -19,10 +19,9 @@ std::optional<float> asSingle(double value);
 // Whether a cell holds the text the export wrote for a stored amount.
 bool isExportedAmount(std::string_view cell, double stored);
 
-// Within half a cent of cents, and far enough from it that rounding the
-// value times 100 as centsOf does gives them. A value within half a cent of
-// cents below the largest amount is finite, and below the largest amount
-// too.
+// Whether the value times 100 lies within 0.49 of cents, so that centsOf
+// rounds it to them; near cents that moneyCents gives, a value is finite
+// and below the largest amount.
 inline bool exportedNear(double value, Cents cents) {
   return std::fabs(value * 100 - static_cast<double>(cents)) < 0.49;
 }

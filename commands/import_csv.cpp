@@ -1,8 +1,6 @@
 #include "commands/import_csv.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 
 #include "commands/csv_read.h"
