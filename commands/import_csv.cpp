@@ -35,6 +35,20 @@ int yearDigits(std::string_view cell) {
   return n < 0 ? 0 : n;
 }
 
+// The amounts of a row from the first on while their cells are as exported
+// (keptCents), each the value stored in the record's field, into amounts;
+// how many. A loop of its own, which keeps its place in registers: in most
+// rows every amount is kept.
+[[gnu::noinline]] std::size_t keptAmounts(const std::string_view* cells, std::span<const std::uint8_t> record,
+                                          std::span<const Field> fields, float* amounts) {
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const std::optional<float> kept = keptCents(cells[k], numberIn(record, fields[k]));
+    if (!kept) return k;
+    amounts[k] = *kept;
+  }
+  return fields.size();
+}
+
 bool allEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](std::string_view f) { return f.empty(); });
 }
@@ -67,7 +81,10 @@ class RowReader {
     entry.year = year();
     entry.month = monthName();
     entry.amounts.resize(ledger_.kind.categories.size());
-    for (std::size_t k = 0; k < entry.amounts.size(); ++k) entry.amounts[k] = amount(k, notes);
+    std::size_t k = 0;
+    if (const auto& r = stored())
+      k = keptAmounts(&row_.fields[kFirstAmountColumn], r->bytes(), ledger_.kind.layout.amounts, entry.amounts.data());
+    for (; k < entry.amounts.size(); ++k) entry.amounts[k] = amount(k, notes);
     const float workedOut = monthTotal(ledger_.kind.layout, entry.amounts);
     const std::string_view given = row_.fields.back();
     // The stored total, when its cell is as exported and it has the cents
