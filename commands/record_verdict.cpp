@@ -1,7 +1,6 @@
 #include "commands/record_verdict.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cmath>
 
@@ -54,12 +53,6 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
   else if (finite && std::fabs(r.total() - sum) > kCent)
     out.add(Soundness::Suspicious) =
         "total " + amountText(r.total()) + " differs from the sum of its amounts, " + amountText(sum);
-}
-
-// A whole year from 1 to 9999, as nearly every year is, told without
-// trunc's call.
-bool isYearOfMonths(double year) {
-  return year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year;
 }
 
 }  // namespace
@@ -124,23 +117,6 @@ std::span<const RecordFinding> RecordJudge::judge(RecordNumber n, const RecordVi
 bool isUnsound(std::span<const RecordFinding> findings) {
   return std::any_of(findings.begin(), findings.end(),
                      [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });
-}
-
-// The month field is told where it lies in the record: a year report tells
-// every record of the other years.
-// An amount's magnitude is told by its bits: below the largest amount's as
-// an unsigned number, NaN and the infinities above it, as fabs(a) < largest.
-bool isUnsound(const Ledger& ledger, const RecordView& r) {
-  const double year = r.year();
-  if (!isYearOfMonths(year)) return true;
-  constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
-  constexpr std::uint64_t kLargest = std::bit_cast<std::uint64_t>(kLargestAmount);
-  std::uint64_t outside = 0;
-  for (std::size_t k = 0; k < r.amounts(); ++k)
-    outside |= static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(r.amount(k)) & kMagnitude) >= kLargest);
-  if (outside != 0) return true;
-  const Field month = ledger.kind.layout.month;
-  return !monthIndex(std::string_view(reinterpret_cast<const char*>(r.bytes().data()) + month.offset, month.width));
 }
 
 bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
