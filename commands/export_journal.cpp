@@ -140,11 +140,11 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger* ledger = ledgers[i];
     RecordJudge judge(*ledger, latestYear);
-    std::string note;
     forEachUsedRecord(*ledger, [&](RecordNumber n, const RecordView& r) {
       const std::span<const RecordFinding> findings = judge.judge(n, r);
-      if (verdictNote(note, *ledger, n, findings, "written as a comment", "included")) output.noteLater(note);
-      if (isUnsound(findings)) {
+      // Most records have no finding.
+      if (!findings.empty()) noteVerdict(output, *ledger, n, findings, "written as a comment", "included");
+      if (!findings.empty() && isUnsound(findings)) {
         appendComment(output.text(), *ledger, n, r, findings);
       } else {
         RecordText text;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "commands/books.h"
+#include "commands/output.h"
 
 namespace hb {
 
@@ -89,15 +91,24 @@ class RecordJudge {
   std::optional<int> month() const { return month_; }
 
  private:
+  void judgeYear(double year);
+
   const Ledger& ledger_;
   double latestYear_;
   std::string latestYearText_;  // written once: most years past it are each told against it
+  // The words of the last year found suspicious or unsound; none at first.
+  double wordedYear_ = std::numeric_limits<double>::quiet_NaN();
+  std::string yearWords_;
   std::optional<int> month_;
   FirstOfMonth firstOfMonth_;
   Findings findings_;
 };
 
-bool isUnsound(std::span<const RecordFinding> findings);
+inline bool isUnsound(std::span<const RecordFinding> findings) {
+  for (const RecordFinding& f : findings)
+    if (f.kind == Soundness::Unsound) return true;
+  return false;
+}
 
 // Whether RecordJudge would find the record unsound, without wording why:
 // for a command that passes over the sound records of other years.
@@ -105,9 +116,9 @@ bool isUnsound(const Ledger& ledger, const RecordView& record);
 
 // The one note of a record a command leaves out or includes: "INCOME.REC
 // record 7: year 2026.5 is not a whole number: left out", the findings of
-// the kind that decided it joined by "; ", written into note in place of
-// what it held; false, and nothing written, when there is none.
-bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
+// the kind that decided it joined by "; ", to wait in output
+// (Output::noteLater); nothing when there is none.
+void noteVerdict(Output& output, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
                  std::string_view leftOut, std::string_view included);
 
 // The latest year a month of today's books is expected in: next year.

@@ -45,14 +45,13 @@ void addIn(LedgerYear& year, const RecordFigures& figures) {
 template <class Includes, class Add>
 void forEachSoundRecord(const Ledger& ledger, double latestYear, Output& output, Includes&& includes, Add&& add) {
   RecordJudge judge(ledger, latestYear);
-  std::string note;
   forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& record) {
     // A sound record of a year left out needs no judgement of what it says.
     if (!includes(record.year()) && !isUnsound(ledger, record)) return;
     const std::span<const RecordFinding> findings = judge.judge(n, record);
     const bool unsound = isUnsound(findings);
     if (!unsound && !includes(record.year())) return;
-    if (verdictNote(note, ledger, n, findings, "left out", "included")) output.noteLater(note);
+    noteVerdict(output, ledger, n, findings, "left out", "included");
     if (!unsound) add(record.year(), figuresOf(*monthIndex(record.month()), record));
   });
 }
