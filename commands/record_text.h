@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <concepts>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,10 @@ class RecordText {
   // For a formatter that writes at a place and returns its end: putAmount,
   // putYear.
   void put(char* (*write)(char*, double), double value) { at_ = write(at_, value); }
+  // For a writer of many pieces at once, by pointer: write(at) writes at at,
+  // within the room its export states, and returns its end.
+  template <std::invocable<char*> Write>
+  void put(Write&& write) { at_ = write(at_); }
   std::string_view text() const { return {bytes_, static_cast<std::size_t>(at_ - bytes_)}; }
 
  private:
