@@ -70,8 +70,8 @@ void exportCsv(const std::vector<const Ledger*>& ledgers, Output& output) {
     for (std::size_t j = i + 1; j < ledgers.size(); ++j) after += ledgers[j]->kind.categories.size();
     // The ledger's name and the empty fields around its categories, as
     // CsvLine writes them.
-    const std::string name = named ? csvField(ledger.kind.name) + "," : "";
-    const std::string emptyBefore(before, ','), emptyAfter(after, ',');
+    const ShortText name(named ? csvField(ledger.kind.name) + "," : "");
+    const ShortText emptyBefore(std::string(before, ',')), emptyAfter(std::string(after, ','));
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
       RecordText row;
       row.put(name);
@@ -106,9 +106,9 @@ void exportJson(const std::vector<const Ledger*>& ledgers, Output& output) {
     const Ledger& ledger = *ledgers[i];
     // Each amount's key with what goes before it, made once a ledger: the
     // first after the brace, every other after a comma.
-    std::vector<std::string> keys;
+    std::vector<ShortText> keys;
     for (std::string_view category : ledger.kind.categories)
-      keys.push_back((keys.empty() ? "" : ", ") + jsonString(category) + ": ");
+      keys.emplace_back((keys.empty() ? "" : ", ") + jsonString(category) + ": ");
     output.write(i > 0 ? ",\n  " : "\n  ");
     output.write(jsonString(ledger.kind.name) + ": [");
     bool first = true;

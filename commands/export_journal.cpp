@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 #include "commands/escape.h"
 #include "commands/export.h"
@@ -30,38 +29,12 @@ constexpr const char* kCommodityDeclaration = "commodity $1000.00\n";
 constexpr std::string_view kIndent = "    ";
 constexpr std::string_view kIncomePrefix = "income:", kExpensePrefix = "expenses:";
 
-// A transaction is some twenty pieces, most of them known before the first
-// record: each is kept in a room of a fixed size, blank-filled past its
-// end, and put with one copy of that size in place of a copy of a varying
-// one; what comes next is written over the rest.
-template <std::size_t Room>
-class Piece {
- public:
-  explicit Piece(std::initializer_list<std::string_view> parts) {
-    bytes_.fill(' ');
-    for (std::string_view part : parts) {
-      std::copy(part.begin(), part.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
-      size_ += part.size();
-    }
-  }
-  std::string_view text() const { return {bytes_.data(), size_}; }
-  char* put(char* at) const {
-    std::memcpy(at, bytes_.data(), Room);
-    return at + size_;
-  }
-
- private:
-  std::array<char, Room> bytes_;
-  std::size_t size_ = 0;
-};
-
 constexpr std::size_t kLongestCategory = [] {
   std::size_t longest = 0;
   for (std::string_view name : kIncomeCategories) longest = std::max(longest, name.size());
   for (std::string_view name : kExpenseCategories) longest = std::max(longest, name.size());
   return longest;
 }();
-constexpr std::size_t kLongestFileName = std::max(kIncomeLayout.fileName.size(), kExpenseLayout.fileName.size());
 
 // A posting's account, indented, and the blanks up to where its amount
 // begins at the latest (when the amount is one character) or at the
@@ -74,22 +47,26 @@ constexpr std::size_t kPostingRoom =
 constexpr std::size_t kSoundAmountRoom = 24;
 static_assert(kLargestAmount <= 1e11 && 1 + 1 + 12 + 3 <= kSoundAmountRoom);
 
-// "    expenses:Groceries", where its amount goes, and the field of the
-// record it is read from.
+// "    expenses:Groceries" and the blanks after it, where its amount goes,
+// and the field of the record it is read from. The line's beginning is
+// made once and put with one move; its amount is written over the blanks
+// where it ends at kAmountColumn, two blanks at least after the account.
 class Posting {
  public:
   Posting(std::string_view prefix, std::string_view category, Field amount)
-      : line_({kIndent, prefix, category}),
-        earliest_(static_cast<std::ptrdiff_t>(kIndent.size() + prefix.size() + category.size() + 2)),
-        amount_(amount) {}
-  std::string_view account() const { return line_.text().substr(kIndent.size()); }
+      : account_(prefix.size() + category.size()),
+        earliest_(static_cast<std::ptrdiff_t>(kIndent.size() + account_ + 2)),
+        amount_(amount) {
+    line_.fill(' ');
+    std::copy(category.begin(), category.end(), std::copy(prefix.begin(), prefix.end(), line_.begin() + kIndent.size()));
+  }
+  std::string_view account() const { return {line_.data() + kIndent.size(), account_}; }
   double amount(const RecordView& r) const { return numberIn(r.bytes(), amount_); }
 
-  // The line with the amount shown (size bytes at shown, which holds
-  // kSoundAmountRoom); its end. The amounts line up, ending at
-  // kAmountColumn, and two blanks at least end an account name.
+  // The line with the amount shown, size bytes at shown, which holds
+  // kSoundAmountRoom; returns its end.
   char* put(char* at, const char* shown, std::size_t size) const {
-    line_.put(at);
+    std::memcpy(at, line_.data(), kPostingRoom);
     char* const amount =
         at + std::max(static_cast<std::ptrdiff_t>(kIndent.size() + kAmountColumn) - static_cast<std::ptrdiff_t>(size),
                       earliest_);
@@ -99,7 +76,8 @@ class Posting {
   }
 
  private:
-  Piece<kPostingRoom> line_;
+  std::array<char, kPostingRoom> line_;
+  std::size_t account_;
   std::ptrdiff_t earliest_;  // where the amount goes after the least blanks
   Field amount_;
 };
@@ -112,27 +90,25 @@ struct Accounts {
   bool credit;
   // The date after its year with the words after it, a piece a month:
   // "-01-01 income JANUARY ".
-  std::vector<Piece<32>> months;
-  Piece<32> recordName;  // "  ; INCOME.REC record "
+  std::vector<ShortText> months;
+  ShortText recordName;  // "  ; INCOME.REC record "
 };
 
 Accounts accountsOf(const Ledger& ledger) {
   const bool income = &ledger.kind == &kIncomeLedger;
-  Accounts accounts{{}, income, {}, Piece<32>({"  ; ", ledger.fileName(), " record "})};
-  static_assert(4 + kLongestFileName + 8 <= 32);
+  Accounts accounts{{}, income, {}, ShortText("  ; " + std::string(ledger.fileName()) + " record ")};
   for (std::size_t k = 0; k < ledger.kind.categories.size(); ++k)
     accounts.postings.emplace_back(income ? kIncomePrefix : kExpensePrefix, ledger.kind.categories[k],
                                    ledger.kind.layout.amounts[k]);
   for (int m = 1; m <= kMonths; ++m) {
     const char date[] = {'-', static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), '-', '0', '1'};
-    accounts.months.push_back(Piece<32>({std::string_view(date, sizeof date), income ? " income " : " expenses ",
-                                         MonthName::fromCode(std::to_string(m))->word(), " "}));
+    accounts.months.emplace_back(std::string(date, sizeof date) + (income ? " income " : " expenses ") +
+                                 std::string(MonthName::fromCode(std::to_string(m))->word()) + " ");
   }
-  static_assert(6 + 10 + MonthName::kLength + 1 <= 32);
   return accounts;
 }
 
-const Piece<32> kBalancingLine({kIndent, kAssetsAccount, "\n"});
+const ShortText kBalancingLine(std::string(kIndent) + kAssetsAccount + "\n");
 
 // A journal checked strictly names its commodity and every account it
 // posts to before it uses them: all the ledgers' categories, and the
@@ -158,22 +134,9 @@ void appendDeclarations(std::string& out, const std::vector<Accounts>& ledgers) 
 constexpr std::size_t kTransactionBytes = 256 + (std::size(kExpenseAmounts) + 1) * (kPostingRoom + kSoundAmountRoom + 64);
 static_assert(kTransactionBytes <= RecordText::kRecordRoom);
 
-// YYYY-MM-01 of a sound record's year (1 to 9999) and month (0 for
-// January), as its judge found them, the month and the year in words and
-// the record's name.
-char* putFirstLine(char* at, const Accounts& accounts, RecordNumber n, double year, int month) {
-  const auto y = static_cast<unsigned>(year);
-  at = accounts.months[static_cast<std::size_t>(month)].put(putFourDigits(at, y));
-  at = accounts.recordName.put(putWholeNumber(at, y));
-  at = putWholeNumber(at, static_cast<std::uint64_t>(n));
-  *at = '\n';
-  return at + 1;
-}
-
 // A posting for each amount that shows as more than kNothing, and the
-// balancing account after them when there is one.
-char* putTransaction(char* at, const Accounts& accounts, RecordNumber n, const RecordView& r, int month) {
-  at = putFirstLine(at, accounts, n, r.year(), month);
+// balancing account after them when there is one; returns their end.
+char* putPostings(char* at, const Accounts& accounts, const RecordView& r) {
   char* const postings = at;
   for (const Posting& posting : accounts.postings) {
     const double amount = accounts.credit ? -posting.amount(r) : posting.amount(r);
@@ -184,9 +147,24 @@ char* putTransaction(char* at, const Accounts& accounts, RecordNumber n, const R
     if (std::string_view(shown, size) == kNothing) continue;  // less than half a cent
     at = posting.put(at, shown, size);
   }
-  if (at != postings) at = kBalancingLine.put(at);
-  *at = '\n';
-  return at + 1;
+  if (at == postings) return at;
+  std::memcpy(at, kBalancingLine.slot(), ShortText::kRoom);
+  return at + kBalancingLine.size();
+}
+
+// YYYY-MM-01 of a sound record's year (1 to 9999) and month (0 for
+// January), as its judge found them, the month and the year in words and
+// the record's name; then its postings.
+void putTransaction(RecordText& text, const Accounts& accounts, RecordNumber n, const RecordView& r, int month) {
+  const auto year = static_cast<unsigned>(r.year());
+  text.put([&](char* at) { return putFourDigits(at, year); });
+  text.put(accounts.months[static_cast<std::size_t>(month)]);
+  text.put([&](char* at) { return putWholeNumber(at, year); });
+  text.put(accounts.recordName);
+  text.put([&](char* at) { return putWholeNumber(at, static_cast<std::uint64_t>(n)); });
+  text.put('\n');
+  text.put([&](char* at) { return putPostings(at, accounts, r); });
+  text.put('\n');
 }
 
 // What makes the record unsound, then all its fields.
@@ -221,7 +199,7 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
         appendComment(output.text(), *ledger, n, r, findings);
       } else {
         RecordText text;
-        text.put([&](char* at) { return putTransaction(at, accounts[i], n, r, *judge.month()); });
+        putTransaction(text, accounts[i], n, r, *judge.month());
         output.write(text.text());
       }
     });

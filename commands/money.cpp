@@ -16,23 +16,30 @@ namespace {
 // without the library call.
 constexpr double kWhole = 0x1p52;
 
-double roundedToWhole(double x) { return x >= 0 ? (x + kWhole) - kWhole : -((-x + kWhole) - kWhole); }
+// The cents of an amount of size size (finite, not negative, below
+// kLargestAmount) whose product with 100 is scaled: the product rounded to
+// the nearest whole number, ties to even, as printf rounds the exact value.
+// The product may be inexact; only where it lands exactly on a half does
+// the part it lost, which fma gives exactly, decide the way.
+[[gnu::noinline]] double centsOfHalf(double size, double scaled, double even) {
+  const double lost = std::fma(size, 100, -scaled);
+  if (lost == 0) return even;
+  return lost > 0 ? std::ceil(scaled) : std::floor(scaled);
+}
+
+double centsOfSize(double size, double scaled) {
+  const double cents = (scaled + kWhole) - kWhole;
+  if (std::fabs(scaled - cents) == 0.5) [[unlikely]] return centsOfHalf(size, scaled, cents);
+  return cents;
+}
 
 }  // namespace
 
-// The amount times 100 is rounded to the nearest whole number, ties to even,
-// as printf rounds the exact value. The product of a double and 100 may be
-// inexact; only where it lands exactly on a half does the part it lost, which
-// fma gives exactly, decide the way.
 std::optional<Cents> centsOf(double amount) {
   if (!std::isfinite(amount) || std::fabs(amount) >= kLargestAmount) return std::nullopt;
-  const double scaled = amount * 100;
-  double cents = roundedToWhole(scaled);
-  if (std::fabs(scaled - cents) == 0.5) {
-    const double lost = std::fma(amount, 100, -scaled);
-    if (lost != 0) cents = lost > 0 ? std::ceil(scaled) : std::floor(scaled);
-  }
-  return static_cast<Cents>(cents);
+  const double size = std::fabs(amount);
+  const auto cents = static_cast<Cents>(centsOfSize(size, size * 100));
+  return amount < 0 ? -cents : cents;
 }
 
 // "00" to "99", two digits a step.
@@ -87,13 +94,50 @@ void putWholeDigits(char* end, Whole whole) {
   else end[-1] = static_cast<char>('0' + whole);
 }
 
-// "-1234.50" written at at: the whole digits counted first, then written in
-// place from the right, two a step. (Made in a buffer of its own and copied
+// Below a million dollars, the size of every amount a household keeps,
+// the cents have at most eight digits: their four pairs are worked out in
+// 32 bits, the dollars' three stored in one word with their leading zeros
+// shifted out, and the point and the cents in another. This takes a
+// little-endian machine, where a word's lowest byte is stored first.
+constexpr bool kEightDigitWords = std::endian::native == std::endian::little;
+constexpr std::uint32_t kEightDigitCents = 100'000'000;
+// The largest product with 100 that is sure to round below it.
+constexpr double kEightDigitScaled = kEightDigitCents - 0.5;
+
+// The two digits of pair (below 100) as a word, the first in its lowest byte.
+std::uint64_t pairAt(std::uint32_t pair) {
+  std::uint16_t two;
+  std::memcpy(&two, kDigitPairs + 2 * pair, 2);
+  return two;
+}
+
+// "1234.50" of cents below kEightDigitCents at at, returning its end; writes
+// up to 8 bytes past at.
+char* putEightDigitMoney(char* at, std::uint32_t cents) {
+  const std::uint32_t dollars = cents / 100;
+  const std::uint32_t hundreds = dollars / 100;
+  const std::uint32_t tenThousands = hundreds / 100;
+  // The dollars' six digits, their first in the lowest byte.
+  const std::uint64_t dollarText = pairAt(tenThousands) | pairAt(hundreds - tenThousands * 100) << 16 |
+                                   pairAt(dollars - hundreds * 100) << 32;
+  const auto zeros = static_cast<int>(6 - wholeDigitCount(dollars));
+  const std::uint64_t shown = dollarText >> (8 * zeros);
+  std::memcpy(at, &shown, 8);
+  at += 6 - zeros;
+  const std::uint32_t tail = '.' | static_cast<std::uint32_t>(pairAt(cents - dollars * 100)) << 8;
+  std::memcpy(at, &tail, 4);
+  return at + 3;
+}
+
+// "-1234.50" written at at: below a million dollars as above; past it the
+// whole digits counted first, then written in place from the right, two a
+// step. (Made in a buffer of its own and copied
 // in one wide move, the copy waits for the narrow writes before it.)
 char* putMoney(char* at, Cents cents) {
   const bool negative = cents < 0;
   std::uint64_t whole = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
   if (negative) *at++ = '-';
+  if (kEightDigitWords && whole < kEightDigitCents) return putEightDigitMoney(at, static_cast<std::uint32_t>(whole));
   const auto hundredths = static_cast<std::size_t>(whole % 100);
   whole /= 100;
   const std::size_t digits = wholeDigitCount(whole);
@@ -164,11 +208,27 @@ std::string moneyText(Cents cents, bool grouped) {
 
 static_assert(kAmountRoom > std::numeric_limits<double>::max_exponent10 + 5);
 
-char* putAmount(char* at, double amount) {
+namespace {
+
+// An amount of a million or more in size, or not finite: apart from the
+// common case, so that it keeps its few instructions.
+[[gnu::noinline]] char* putLargeAmount(char* at, double amount) {
   if (auto cents = centsOf(amount)) return putMoney(at, *cents);
   const std::string_view word = std::isnan(amount) ? "nan" : !std::isinf(amount) ? "" : amount < 0 ? "-inf" : "inf";
   if (!word.empty()) return std::copy(word.begin(), word.end(), at);
   return at + std::snprintf(at, kAmountRoom, "%.2f", amount);
+}
+
+}  // namespace
+
+char* putAmount(char* at, double amount) {
+  const double size = std::fabs(amount);
+  const double scaled = size * 100;
+  if (!kEightDigitWords || !(scaled < kEightDigitScaled)) [[unlikely]] return putLargeAmount(at, amount);
+  const auto cents = static_cast<std::uint32_t>(centsOfSize(size, scaled));
+  *at = '-';
+  at += amount < 0 && cents != 0;
+  return putEightDigitMoney(at, cents);
 }
 
 void appendAmount(std::string& out, double amount) {

@@ -34,7 +34,8 @@ std::string amountText(double amount);
 void appendAmount(std::string& out, double amount);
 
 // The most putAmount writes: the digits of the largest double's exact
-// value, 309, with a sign and two decimals.
+// value, 309, with a sign and two decimals. (It may write past the end it
+// returns, within this room.)
 inline constexpr std::size_t kAmountRoom = 320;
 // The amount's text as appendAmount has it, written at at; returns its end.
 // For the exports, which write a few hundred thousand amounts straight

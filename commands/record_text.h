@@ -9,6 +9,9 @@
 #include <array>
 #include <charconv>
 #include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,23 +19,35 @@
 
 namespace hb {
 
+// A piece of a record's text that every record repeats (a JSON key, a
+// ledger's name, a run of empty CSV fields), kept in a slot of a fixed
+// size: putting it is one copy of that size, which the compiler makes a
+// move or two, in place of a call to copy a varying one.
+class ShortText {
+ public:
+  static constexpr std::size_t kRoom = 32;
+
+  explicit ShortText(std::string_view text) : size_(static_cast<std::uint8_t>(text.size())) {
+    if (text.size() > kRoom) throw std::length_error("a repeated piece of a record's text is over 32 bytes");
+    std::copy(text.begin(), text.end(), bytes_.begin());
+  }
+  const char* slot() const { return bytes_.data(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::array<char, kRoom> bytes_{};
+  std::uint8_t size_;
+};
+
 class RecordText {
  public:
   static constexpr std::size_t kRecordRoom = 8192;
 
   void put(char c) { *at_++ = c; }
   void put(std::string_view text) { at_ = std::copy(text.begin(), text.end(), at_); }
-  // Count blanks, at most Most: one copy of a fixed size in place of a fill
-  // of a varying one, the rest overwritten by what comes next.
-  template <std::size_t Most>
-  void putBlanks(std::size_t count) {
-    static constexpr auto kBlanks = [] {
-      std::array<char, Most> blanks{};
-      blanks.fill(' ');
-      return blanks;
-    }();
-    std::copy(kBlanks.begin(), kBlanks.end(), at_);
-    at_ += std::min(count, Most);
+  void put(const ShortText& text) {
+    std::memcpy(at_, text.slot(), ShortText::kRoom);
+    at_ += text.size();
   }
   void putNumber(RecordNumber n) { at_ = std::to_chars(at_, at_ + 8, n).ptr; }
   // For a formatter that writes at a place and returns its end: putAmount,
@@ -45,7 +60,8 @@ class RecordText {
   std::string_view text() const { return {bytes_, static_cast<std::size_t>(at_ - bytes_)}; }
 
  private:
-  char bytes_[kRecordRoom];
+  // A ShortText's copy may reach past the end of the text.
+  char bytes_[kRecordRoom + ShortText::kRoom];
   char* at_ = bytes_;
 };
 

@@ -57,14 +57,32 @@ TEST(Money, ShowsTwoDecimalsWithOrWithoutGrouping) {
   // Sums of many amounts as well as one amount's cents, every count of digits.
   expectResultMatches<Cents, std::string>(
       {{0, "0.00"}, {7, "0.07"}, {-99, "-0.99"}, {123456, "1234.56"}, {-100000000, "-1000000.00"},
-       {99999999999999, "999999999999.99"}, {100000000000000, "1000000000000.00"},
+       {99999999, "999999.99"}, {-100000001, "-1000000.01"}, {99999999999999, "999999999999.99"}, {100000000000000, "1000000000000.00"},
        {std::numeric_limits<Cents>::max(), "92233720368547758.07"},
        {std::numeric_limits<Cents>::min(), "-92233720368547758.08"}},
       [](Cents c) { return moneyText(c, false); });
   expectResultMatches<double, std::string>(
       {{12.5, "12.50"}, {1e11, "100000000000.00"}, {-1e20, "-100000000000000000000.00"}, {NAN, "nan"},
-       {-INFINITY, "-inf"}},
+       {-INFINITY, "-inf"}, {999999.99, "999999.99"}, {999999.996, "1000000.00"}, {999999.995, "999999.99"}, {-999999.994, "-999999.99"},
+       {-0.004, "0.00"}, {0.004999, "0.00"}, {1000000.125, "1000000.12"}},
       amountText);
+}
+
+// Amounts of every size, below a million and past it, written as printf's
+// "%.2f" writes their exact value, but for the sign of an amount that shows
+// as nothing.
+TEST(Money, WritesEveryAmountAsPrintfRoundsIt) {
+  std::mt19937_64 random(34);
+  for (int i = 0; i < 300000; ++i) {
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-4, 13)(random));
+    double amount = std::uniform_real_distribution<double>(-magnitude, magnitude)(random);
+    if (i % 3 == 0) amount = static_cast<float>(amount);
+    if (i % 3 == 1) amount = std::round(amount * 200) / 200;  // halves of a cent, as typed
+    char text[400];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    const std::string expected = std::string(text) == "-0.00" ? "0.00" : text;
+    ASSERT_EQ(amountText(amount), expected) << std::hexfloat << amount;
+  }
 }
 
 // An import tells a cell left as exported by the cents it reads back: only
