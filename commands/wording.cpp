@@ -133,17 +133,23 @@ char* putFourDigits(char* at, unsigned n) {
   return at + 4;
 }
 
-// Below ten thousand, as nearly every year and record number is, the four
-// digits are worked out at once and the last of them put with one move of
-// four bytes, the rest written over by what comes next.
+// Below ten thousand, as nearly every year and record number is, the
+// digits are put a pair at a time, by their count.
 char* putWholeNumber(char* at, std::uint64_t n) {
   if (n >= 10000) return std::to_chars(at, at + 20, n).ptr;
   const auto v = static_cast<unsigned>(n);
-  char digits[8];
-  putFourDigits(digits, v);
-  const unsigned count = 1 + (v >= 10) + (v >= 100) + (v >= 1000);
-  std::memcpy(at, digits + 4 - count, 4);
-  return at + count;
+  if (v >= 1000) return putFourDigits(at, v);
+  if (v >= 100) {
+    *at = static_cast<char>('0' + v / 100);
+    std::memcpy(at + 1, kDigitPairs.data() + 2 * (v % 100), 2);
+    return at + 3;
+  }
+  if (v >= 10) {
+    std::memcpy(at, kDigitPairs.data() + 2 * v, 2);
+    return at + 2;
+  }
+  *at = static_cast<char>('0' + v);
+  return at + 1;
 }
 
 std::string recordName(std::string_view fileName, std::uint64_t record) {
