@@ -28,29 +28,42 @@ std::uint64_t isOutside(double amount) {
   return static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(amount) & kMagnitude) >= kLargest);
 }
 
-// The amounts' magnitudes added up tell at once that every amount is
-// money: below kLargestAmount, none of them can be as large or NaN. Only
-// when they are not is each told on its own, and worded when it is none.
-void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
+// The amounts that are no money, worded; whether every amount is finite.
+bool judgeEachAmount(const Ledger& ledger, const RecordView& r, Findings& out) {
   bool finite = true;
-  double sum = 0, magnitudes = 0;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
-    const double amount = r.amount(k);
-    sum += amount;
-    magnitudes += std::fabs(amount);
-  }
-  for (std::size_t k = 0; !(magnitudes < kLargestAmount) && k < r.amounts(); ++k) {
     const double amount = r.amount(k);
     if (isOutside(amount) == 0) continue;
     out.add(Soundness::Unsound) = "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) +
                                   ") is " + amountText(amount) + ", " + std::string(amountFault(amount));
     finite = finite && std::isfinite(amount);
   }
-  if (!std::isfinite(r.total()))
-    out.add(Soundness::Suspicious) = "total is " + amountText(r.total()) + ", not a finite number";
-  else if (finite && std::fabs(r.total() - sum) > kCent)
+  return finite;
+}
+
+// A total that is not finite, or of finite amounts and not their sum.
+void judgeTotal(double total, double sum, Findings& out) {
+  if (!std::isfinite(total))
+    out.add(Soundness::Suspicious) = "total is " + amountText(total) + ", not a finite number";
+  else
     out.add(Soundness::Suspicious) =
-        "total " + amountText(r.total()) + " differs from the sum of its amounts, " + amountText(sum);
+        "total " + amountText(total) + " differs from the sum of its amounts, " + amountText(sum);
+}
+
+// The amounts' magnitudes added up tell at once that every amount is
+// money: below kLargestAmount, none of them can be as large or NaN. Only
+// when they are not is each told on its own. The words are made apart,
+// only for a record that needs them.
+void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
+  double sum = 0, magnitudes = 0;
+  for (std::size_t k = 0; k < r.amounts(); ++k) {
+    const double amount = r.amount(k);
+    sum += amount;
+    magnitudes += std::fabs(amount);
+  }
+  const bool finite = magnitudes < kLargestAmount || judgeEachAmount(ledger, r, out);
+  const double total = r.total();
+  if (!std::isfinite(total) || (finite && std::fabs(total - sum) > kCent)) judgeTotal(total, sum, out);
 }
 
 // A whole year from 1 to 9999, as nearly every year is, told without
