@@ -89,13 +89,18 @@ std::string_view amountFault(double amount) {
 }
 
 RecordNumber FirstOfMonth::first(double year, int month, RecordNumber n) {
-  if (!isYearOfMonths(year)) return otherYears_.try_emplace({year, month}, n).first->second;
+  if (!isYearOfMonths(year)) return firstOfOtherYear(year, month, n);
   const auto index = static_cast<std::size_t>(year) - 1;
   std::unique_ptr<Block>& block = blocks_[index / kYearsABlock];
   if (!block) block = std::make_unique<Block>();
   RecordNumber& slot = (*block)[index % kYearsABlock * kMonths + static_cast<std::size_t>(month)];
   if (slot == 0) slot = n;
   return slot;
+}
+
+// Apart from the years of months, whose look-up is then a few moves.
+RecordNumber FirstOfMonth::firstOfOtherYear(double year, int month, RecordNumber n) {
+  return otherYears_.try_emplace({year, month}, n).first->second;
 }
 
 std::string& Findings::add(Soundness kind) {

@@ -57,6 +57,8 @@ class FirstOfMonth {
   RecordNumber first(double year, int month, RecordNumber n);
 
  private:
+  RecordNumber firstOfOtherYear(double year, int month, RecordNumber n);
+
   static constexpr int kYearsABlock = 64;
   using Block = std::array<RecordNumber, kYearsABlock * kMonths>;
   std::array<std::unique_ptr<Block>, 9999 / kYearsABlock + 1> blocks_;
