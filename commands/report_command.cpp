@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -26,8 +27,10 @@ const std::map<std::string, ReportFormat> kFormats = {{"text", ReportFormat::Tex
                                                       {"json", ReportFormat::Json}};
 
 // Block characters in a UTF-8 locale; colour only on a terminal, and not
-// when NO_COLOR is set to anything.
+// when NO_COLOR is set to anything. The user's character set is loaded
+// here, the only place a command asks for it.
 TextStyle styleForStandardOutput() {
+  std::setlocale(LC_CTYPE, "");
   const char* noColour = std::getenv("NO_COLOR");
   return {std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0,
           ::isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || *noColour == '\0')};

@@ -3,11 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,33 +66,6 @@ std::optional<SoundMode> soundOf(const std::string& option) {
   return std::nullopt;
 }
 
-// homebooks help [COMMAND]: what homebooks --help or COMMAND --help prints.
-class HelpCommand {
- public:
-  explicit HelpCommand(CLI::App& app) : app_(app) {
-    for (CLI::App* command : app.get_subcommands({})) commands_.emplace(command->get_name(), command);
-    help_ = app.add_subcommand("help", "What --help says, of the program or of COMMAND");
-    commands_.emplace("help", help_);
-    help_->add_option("COMMAND", topic_, "A command")->type_name("")->check(oneOf(commands_));
-  }
-
-  bool asked() const { return help_->parsed(); }
-
-  int print() const {
-    // The program's own help is made directly: asked of the program, CLI11
-    // gives the help of the command parsed, which is this one.
-    std::cout << (topic_.empty() ? app_.get_formatter()->make_help(&app_, app_.get_name(), CLI::AppFormatMode::Normal)
-                                 : commands_.at(topic_)->help(app_.get_name()));
-    return std::cout.flush() ? kDone : kServiceFailed;
-  }
-
- private:
-  CLI::App& app_;
-  CLI::App* help_ = nullptr;
-  std::map<std::string, CLI::App*> commands_;
-  std::string topic_;
-};
-
 // Every command but check, which names each, says in one line that a sync
 // engine left conflict copies of a ledger beside the books.
 int runCommand(Command& command, std::string_view name, const std::filesystem::path& books) {
@@ -107,6 +82,96 @@ int runCommand(Command& command, std::string_view name, const std::filesystem::p
   }
 }
 
+// Whether the line may ask for help, which names every command: a word
+// that is help, or an option that holds an h (-h, --help, or -h among
+// other single-letter options). In doubt, yes.
+bool mayAskForHelp(std::span<char* const> words) {
+  return std::any_of(words.begin(), words.end(), [](std::string_view word) {
+    return word == "help" || (word.starts_with('-') && word.find('h') != std::string_view::npos);
+  });
+}
+
+// The commands of commands/'s table as subcommands, and at a start only
+// what the line needs of them: every command, when it may ask for help;
+// else only those it names, as nothing but a name can make a word a
+// command. And a command's options, arguments and help (its Command) are
+// defined once the line is found to name it, or its help is asked for.
+// Setting up every command at every start took most of a start's time.
+class TableCommands {
+ public:
+  TableCommands(CLI::App& app, std::string& books, bool every, std::span<char* const> words) : books_(books) {
+    for (const CommandEntry& entry : commandTable()) {
+      if (!every && std::find(words.begin(), words.end(), entry.name) == words.end()) continue;
+      CLI::App* sub = app.add_subcommand(std::string(entry.name), std::string(entry.summary));
+      commands_.push_back({&entry, sub, nullptr});
+      sub->preparse_callback([this, sub](std::size_t) { defined(*sub); });
+    }
+  }
+
+  // The subcommand, defined now if it is one of the table's and was not yet.
+  CLI::App& defined(CLI::App& sub) {
+    for (Lazy& c : commands_)
+      if (c.app == &sub) return define(c);
+    return sub;
+  }
+
+  // The exit status of the command the line named; none without one.
+  std::optional<int> runParsed(const std::filesystem::path& books) const {
+    for (const Lazy& c : commands_)
+      if (c.app->parsed()) return runCommand(*c.command, c.entry->name, books);
+    return std::nullopt;
+  }
+
+ private:
+  struct Lazy {
+    const CommandEntry* entry;
+    CLI::App* app;
+    std::unique_ptr<Command> command;  // once defined
+  };
+
+  CLI::App& define(Lazy& c) {
+    if (!c.command) {
+      c.command = c.entry->make();
+      c.command->define(*c.app);
+      addBooksOption(*c.app, books_);
+    }
+    return *c.app;
+  }
+
+  std::string& books_;
+  std::vector<Lazy> commands_;
+};
+
+// homebooks help [COMMAND]: what homebooks --help or COMMAND --help prints.
+class HelpCommand {
+ public:
+  HelpCommand(CLI::App& app, TableCommands& table) : app_(app), table_(table) {
+    for (CLI::App* command : app.get_subcommands({})) commands_.emplace(command->get_name(), command);
+    help_ = app.add_subcommand("help", "What --help says, of the program or of COMMAND");
+    commands_.emplace("help", help_);
+    help_->preparse_callback([this](std::size_t) {
+      help_->add_option("COMMAND", topic_, "A command")->type_name("")->check(oneOf(commands_));
+    });
+  }
+
+  bool asked() const { return help_->parsed(); }
+
+  int print() const {
+    // The program's own help is made directly: asked of the program, CLI11
+    // gives the help of the command parsed, which is this one.
+    std::cout << (topic_.empty() ? app_.get_formatter()->make_help(&app_, app_.get_name(), CLI::AppFormatMode::Normal)
+                                 : table_.defined(*commands_.at(topic_)).help(app_.get_name()));
+    return std::cout.flush() ? kDone : kServiceFailed;
+  }
+
+ private:
+  CLI::App& app_;
+  TableCommands& table_;
+  CLI::App* help_ = nullptr;
+  std::map<std::string, CLI::App*> commands_;
+  std::string topic_;
+};
+
 }  // namespace
 
 CommandLineOutcome runCommandLine(int argc, char** argv) {
@@ -120,18 +185,11 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
   app.add_option("--sound", sound, "auto, audio, bell or off (else HOMEBOOKS_SOUND)")
       ->type_name("MODE")
       ->check(soundModeWord());
-  struct Defined {
-    CLI::App* app;
-    std::unique_ptr<Command> command;
-  };
-  std::vector<Defined> defined;
-  for (const CommandEntry& entry : commandTable()) {
-    CLI::App* sub = app.add_subcommand(std::string(entry.name), std::string(entry.summary));
-    defined.push_back({sub, entry.make()});
-    defined.back().command->define(*sub);
-    addBooksOption(*sub, books);
-  }
-  const HelpCommand help(app);
+  const std::span<char* const> words(argv + std::min(argc, 1), argv + argc);
+  const bool helpMayBeAsked = mayAskForHelp(words);
+  TableCommands commands(app, books, helpMayBeAsked, words);
+  std::optional<HelpCommand> help;
+  if (helpMayBeAsked) help.emplace(app, commands);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -142,9 +200,8 @@ CommandLineOutcome runCommandLine(int argc, char** argv) {
               << "\nRun homebooks --help for the commands and their options.\n";
     return {kUsageError};
   }
-  if (help.asked()) return {help.print()};
-  for (Defined& d : defined)
-    if (d.app->parsed()) return {runCommand(*d.command, d.app->get_name(), books)};
+  if (help && help->asked()) return {help->print()};
+  if (const std::optional<int> status = commands.runParsed(books)) return {status};
   const std::optional<SoundMode> mode = soundOf(sound);
   if (!mode) return {kUsageError};
   return {std::nullopt, books, *mode};

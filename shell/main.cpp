@@ -20,6 +20,12 @@ namespace {
 void report(const char* what) { std::fprintf(stderr, "homebooks: %s\n", what); }
 
 int runFullScreen(const std::filesystem::path& books, hb::SoundMode sound) {
+  // Only the character set is the user's: the terminal's glyphs (ncursesw's
+  // wide characters) follow it. Numbers are written and read with a point
+  // whatever the user's language, as the books hold them. The commands
+  // need no locale but report's text, which loads the character set where
+  // it asks for it: not at every start.
+  std::setlocale(LC_CTYPE, "");
   int interruptedBy = 0;
   try {
     hb::TerminalBackend terminal(sound);
@@ -52,12 +58,6 @@ int runFullScreen(const std::filesystem::path& books, hb::SoundMode sound) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Only the character set is the user's: the terminal's glyphs (ncursesw's
-  // wide characters) and a command's choice of UTF-8 follow it. Numbers are
-  // written and read with a point whatever the user's language, as the
-  // books and their exports hold them, and the categories nothing here uses
-  // are not loaded at every start.
-  std::setlocale(LC_CTYPE, "");
   // A write past the file size limit (ulimit -f) then fails with EFBIG and
   // the save is undone and reported, where the signal would end the program
   // in the middle of the write with the terminal left raw.

@@ -300,6 +300,10 @@ TEST_F(Books, BadInputIsAnsweredWithAMessageAndAStatusOfItsOwn) {
       {"a year that is no number", {"report", "twenty"}, nothing, 64,
        "homebooks: YEAR: twenty is not a year: give it as a whole number above 0, such as 2026"},
       {"an unknown command", {"print"}, nothing, 64, "homebooks: The following argument was not expected: print"},
+      {"a second command", {"check", "export"}, nothing, 64,
+       "homebooks: The following argument was not expected: export"},
+      {"a command as a command's argument", {"export", "check"}, nothing, 64,
+       "homebooks: LEDGER: check is no ledger: give income or expense, or nothing for both"},
       {"an unknown format", {"export", "--format", "xml"}, nothing, 64,
        "homebooks: --format: xml is not one of csv, journal, json"},
       {"no directory to back up into", {"backup"}, nothing, 64, "homebooks: DIR is required"},
@@ -359,6 +363,8 @@ TEST(CommandLine, HelpAsACommandSaysWhatHelpAsAnOptionSays) {
       {{"help"}, {"--help"}},
       {{"--books", ".", "help"}, {"--help"}},
       {{"help", "help"}, {"help", "--help"}},
+      {{"-h"}, {"--help"}},
+      {{"report", "-h"}, {"report", "--help"}},
   };
   std::vector<std::string> names = {"help"};
   for (const CommandEntry& command : commandTable()) {
