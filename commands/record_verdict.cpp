@@ -1,7 +1,6 @@
 #include "commands/record_verdict.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cmath>
 
@@ -64,12 +63,6 @@ void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
   const bool finite = magnitudes < kLargestAmount || judgeEachAmount(ledger, r, out);
   const double total = r.total();
   if (!std::isfinite(total) || (finite && std::fabs(total - sum) > kCent)) judgeTotal(total, sum, out);
-}
-
-// A whole year from 1 to 9999, as nearly every year is, told without
-// trunc's call.
-bool isYearOfMonths(double year) {
-  return year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year;
 }
 
 }  // namespace
@@ -159,18 +152,6 @@ std::span<const RecordFinding> RecordJudge::judge(RecordNumber n, const RecordVi
     }
   }
   return findings_.all();
-}
-
-// The month field is told where it lies in the record: a year report tells
-// every record of the other years.
-bool isUnsound(const Ledger& ledger, const RecordView& r) {
-  const double year = r.year();
-  if (!isYearOfMonths(year)) return true;
-  std::uint64_t outside = 0;
-  for (std::size_t k = 0; k < r.amounts(); ++k) outside |= isOutside(r.amount(k));
-  if (outside != 0) return true;
-  const Field month = ledger.kind.layout.month;
-  return !monthIndex(std::string_view(reinterpret_cast<const char*>(r.bytes().data()) + month.offset, month.width));
 }
 
 // Written in place in the notes waiting, for the note nearly every record

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "commands/books.h"
+#include "commands/money.h"
 #include "commands/output.h"
 
 namespace hb {
@@ -112,9 +115,33 @@ inline bool isUnsound(std::span<const RecordFinding> findings) {
   return false;
 }
 
-// Whether RecordJudge would find the record unsound, without wording why:
-// for a command that passes over the sound records of other years.
-bool isUnsound(const Ledger& ledger, const RecordView& record);
+// A whole year from 1 to 9999, as nearly every year is, told without
+// trunc's call.
+inline bool isYearOfMonths(double year) {
+  return year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year;
+}
+
+// Whether RecordJudge would find a record of the layout unsound, without
+// wording why: for a command that passes over the sound records of other
+// years, every record of the books. Each field is read where the layout,
+// known when compiled, puts it: no loop over the layout's fields.
+// An amount's magnitude is told by its bits: below the largest amount's as
+// an unsigned number, NaN and the infinities above it, as fabs(a) < largest;
+// adding what the largest's bits lack of the top bit carries every
+// magnitude at or past them into it.
+template <const RecordLayout& Layout>
+bool isUnsound(std::span<const std::uint8_t> record) {
+  if (!isYearOfMonths(numberIn(record, Layout.year))) return true;
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  constexpr std::uint64_t kToTop = kTop - std::bit_cast<std::uint64_t>(kLargestAmount);
+  auto outside = [record](Field f) { return (std::bit_cast<std::uint64_t>(numberIn(record, f)) & ~kTop) + kToTop; };
+  const std::uint64_t any = [&]<std::size_t... K>(std::index_sequence<K...>) {
+    return (outside(Layout.amounts[K]) | ...);
+  }(std::make_index_sequence<Layout.amounts.size()>{});
+  if ((any & kTop) != 0) return true;
+  const Field month = Layout.month;
+  return !monthIndex(std::string_view(reinterpret_cast<const char*>(record.data()) + month.offset, month.width));
+}
 
 // The one note of a record a command leaves out or includes: "INCOME.REC
 // record 7: year 2026.5 is not a whole number: left out", the findings of

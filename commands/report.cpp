@@ -41,19 +41,37 @@ void addIn(LedgerYear& year, const RecordFigures& figures) {
 
 // Calls add(year, figures) for every sound record of the ledger in record
 // order, where includes(year) says the output takes records of its year;
-// each record left out or included is noted.
-template <class Includes, class Add>
-void forEachSoundRecord(const Ledger& ledger, double latestYear, Output& output, Includes&& includes, Add&& add) {
+// each record left out or included is noted. The layout is known when
+// compiled: every record of the other years is told sound or not, and the
+// loop over them keeps to its registers, the judgement out of its way.
+template <const RecordLayout& Layout, class Includes, class Add>
+void forEachSoundRecordLaidOut(const Ledger& ledger, double latestYear, Output& output, Includes& includes, Add& add) {
   RecordJudge judge(ledger, latestYear);
-  forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& record) {
-    // A sound record of a year left out needs no judgement of what it says.
-    if (!includes(record.year()) && !isUnsound(ledger, record)) return;
+  auto judged = [&](RecordNumber n, std::span<const std::uint8_t> bytes, double year) __attribute__((noinline)) {
+    const RecordView record(bytes, Layout);
     const std::span<const RecordFinding> findings = judge.judge(n, record);
     const bool unsound = isUnsound(findings);
-    if (!unsound && !includes(record.year())) return;
+    if (!unsound && !includes(year)) return;
     noteVerdict(output, ledger, n, findings, "left out", "included");
-    if (!unsound) add(record.year(), figuresOf(*monthIndex(record.month()), record));
-  });
+    if (!unsound) add(year, figuresOf(*judge.month(), record));
+  };
+  const RecordNumber records = ledger.snapshot.records();
+  const std::uint8_t* at = ledger.snapshot.bytes().data();
+  for (RecordNumber n = 1; n <= records; ++n, at += Layout.length) {
+    const std::span<const std::uint8_t> bytes(at, Layout.length);
+    const double year = numberIn(bytes, Layout.year);
+    if (year == 0) continue;  // a free slot
+    // A sound record of a year left out needs no judgement of what it says.
+    if (includes(year) || isUnsound<Layout>(bytes)) judged(n, bytes, year);
+  }
+}
+
+template <class Includes, class Add>
+void forEachSoundRecord(const Ledger& ledger, double latestYear, Output& output, Includes&& includes, Add&& add) {
+  if (&ledger.kind.layout == &kIncomeLayout)
+    forEachSoundRecordLaidOut<kIncomeLayout>(ledger, latestYear, output, includes, add);
+  else
+    forEachSoundRecordLaidOut<kExpenseLayout>(ledger, latestYear, output, includes, add);
 }
 
 LedgerComparison compareLedger(const LedgerYear& year, const LedgerYear& other) {

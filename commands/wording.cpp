@@ -32,49 +32,9 @@ const std::vector<MonthName>& monthNames() {
   return names;
 }
 
-// A month field's 9 bytes as two numbers, so that telling a month word
-// takes a few compares and no call: every record of a ledger is told.
-struct PackedMonth {
-  std::uint64_t first8;
-  char last;
-
-  explicit PackedMonth(std::string_view nine) : last(nine[8]) { std::memcpy(&first8, nine.data(), 8); }
-  bool operator==(const PackedMonth&) const = default;
-};
-
-// The month words by a hash of their second and third letters, which no
-// two words share: a field is told by one compare with the only word it can be.
-constexpr std::size_t kMonthSlots = 32;
-std::size_t monthSlot(std::string_view field) {
-  return (static_cast<unsigned char>(field[1]) + static_cast<unsigned char>(field[2])) % kMonthSlots;
-}
-
-struct MonthSlot {
-  PackedMonth name{std::string_view("\0\0\0\0\0\0\0\0\0", 9)};
-  int month = -1;  // none: no month word hashes here
-};
-
-const std::array<MonthSlot, kMonthSlots>& monthSlots() {
-  static const std::array<MonthSlot, kMonthSlots> slots = [] {
-    std::array<MonthSlot, kMonthSlots> out{};
-    for (int m = 0; m < kMonths; ++m) {
-      const std::string_view name = monthNames()[static_cast<std::size_t>(m)].text();
-      out[monthSlot(name)] = {PackedMonth(name), m};
-    }
-    return out;
-  }();
-  return slots;
-}
-
 }  // namespace
 
 std::optional<int> monthIndex(const MonthName& month) { return monthIndex(month.text()); }
-
-std::optional<int> monthIndex(std::string_view field) {
-  const MonthSlot& slot = monthSlots()[monthSlot(field)];
-  if (slot.month < 0 || !(slot.name == PackedMonth(field))) return std::nullopt;
-  return slot.month;
-}
 
 std::string monthText(const MonthName& month) { return printable(month.word()); }
 

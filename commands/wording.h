@@ -3,6 +3,9 @@
 // that is not there.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,8 +25,58 @@ inline constexpr int kMonths = 12;
 // 0 for January to 11 for December: a month field that holds a month word as
 // the program writes it, blank-filled; none for anything else.
 std::optional<int> monthIndex(const MonthName& month);
-// The same of a record's month field where it lies, its 9 bytes.
-std::optional<int> monthIndex(std::string_view field);
+
+namespace month_slots {
+
+// A month field's 9 bytes as two numbers, so that telling a month word
+// takes a few compares.
+struct PackedMonth {
+  std::uint64_t first8 = 0;
+  char last = 0;
+
+  constexpr explicit PackedMonth(std::string_view nine) : last(nine[8]) {
+    std::array<char, 8> first{};
+    std::copy_n(nine.begin(), first.size(), first.begin());
+    first8 = std::bit_cast<std::uint64_t>(first);
+  }
+  bool operator==(const PackedMonth&) const = default;
+};
+
+// The month words by a hash of their second and third letters, which no
+// two words share: a field is told by one compare with the only word it can be.
+inline constexpr std::size_t kSlots = 32;
+constexpr std::size_t slotOf(std::string_view field) {
+  return (static_cast<unsigned char>(field[1]) + static_cast<unsigned char>(field[2])) % kSlots;
+}
+
+struct Slot {
+  PackedMonth name{std::string_view("\0\0\0\0\0\0\0\0\0", 9)};
+  int month = -1;  // none: no month word hashes here
+};
+
+inline constexpr std::array<Slot, kSlots> kSlotOfWord = [] {
+  std::array<Slot, kSlots> out{};
+  for (int m = 0; m < kMonths; ++m) {
+    std::array<char, MonthName::kLength> stored{};
+    stored.fill(' ');
+    const std::string_view word = kMonthWords[static_cast<std::size_t>(m)];
+    std::copy(word.begin(), word.end(), stored.begin());
+    const std::string_view field(stored.data(), stored.size());
+    if (out[slotOf(field)].month >= 0) throw "two month words share a slot";
+    out[slotOf(field)] = {PackedMonth(field), m};
+  }
+  return out;
+}();
+
+}  // namespace month_slots
+
+// The same of a record's month field where it lies, its 9 bytes; inline,
+// with its table made when compiled: every record of a ledger is told.
+inline std::optional<int> monthIndex(std::string_view field) {
+  const month_slots::Slot& slot = month_slots::kSlotOfWord[month_slots::slotOf(field)];
+  if (slot.month < 0 || !(slot.name == month_slots::PackedMonth(field))) return std::nullopt;
+  return slot.month;
+}
 
 // The month field for any output: the word, or its bytes without trailing
 // blanks, escaped where they cannot be shown.

@@ -5,10 +5,6 @@
 namespace hb {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthWords = {
-    "JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE",
-    "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-
 constexpr std::array<std::string_view, 12> kMonthCodes = {"1", "2", "3", "4", "5", "6",
                                                           "7", "8", "9", "10", "11", "12"};
 

@@ -9,6 +9,11 @@
 
 namespace hb {
 
+// The month words from January, as both record files store them.
+inline constexpr std::array<std::string_view, 12> kMonthWords = {
+    "JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE",
+    "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+
 // A month as both record files store it: the upper-case English word,
 // left-aligned and filled with blanks to 9 characters.
 class MonthName {

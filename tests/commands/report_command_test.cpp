@@ -208,7 +208,8 @@ TEST_F(Books, ReportAsCsvReadsBackIntoTheTables) {
 }
 
 // A year with nothing recorded has no tables in any form: the note alone in
-// text, the header row in CSV, a page that says so in HTML.
+// text, the header row in CSV, a page that says so in HTML. The unsound
+// records of the other years are noted before it, as in every year report.
 TEST_F(Books, ReportOfAYearWithNothingRecordedShowsNoTables) {
   struct Form {
     const char* format;
@@ -222,7 +223,11 @@ TEST_F(Books, ReportOfAYearWithNothingRecordedShowsNoTables) {
     const ProgramRun r = run({"report", "2027", "--format", f.format});
     EXPECT_EQ(r.status, 0) << f.format;
     EXPECT_EQ(r.out, f.out) << f.format;
-    EXPECT_TRUE(r.err.ends_with("homebooks: nothing is recorded for 2027\n")) << r.err;
+    EXPECT_EQ(r.err,
+              "homebooks: EXPENSE.REC record 3: amount 3 (Gas/heating) is nan, not a finite number: left out\n"
+              "homebooks: EXPENSE.REC record 4: month \"MAR\\x1B]0;x\\x07\" is no month word: left out\n"
+              "homebooks: nothing is recorded for 2027\n")
+        << f.format;
   }
   const ProgramRun html = run({"report", "2027", "--format", "html"});
   EXPECT_EQ(html.status, 0);
