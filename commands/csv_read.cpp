@@ -1,7 +1,8 @@
 #include "commands/csv_read.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace hb {
@@ -37,22 +38,56 @@ void noteFault(CsvRow& row, std::string what) {
   noteFault(row, "a quote inside field " + std::to_string(number) + ", which does not begin with one");
 }
 
+// Eight bytes at a time, those at or below the comma flagged in their high
+// bit: the four that end or quote a field, and the few a cell seldom holds
+// (the blank, controls, ! to +). The low seven bits of each byte plus
+// 0x53 carry into its high bit from the byte after the comma up, never into
+// the next byte; a byte with its high bit set (UTF-8) is none of them.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
+
+std::uint64_t lowBytesOf(std::uint64_t word) {
+  const std::uint64_t above = ((word & ~kHighBits) + (0x7F - ',') * kEachByte) | word;
+  return ~above & kHighBits;
+}
+
+// The eight bytes from at as one word, the first in its lowest byte; those
+// past size read as commas, so that a scan finds a stop there.
+std::uint64_t wordAt(const char* text, std::size_t at, std::size_t size) {
+  char bytes[8];
+  if (at + 8 <= size) {
+    std::memcpy(bytes, text + at, 8);
+  } else {
+    std::memset(bytes, ',', 8);
+    std::memcpy(bytes, text + at, size - at);
+  }
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, bytes, sizeof word);
+  } else {
+    for (int i = 7; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(bytes[i]);
+  }
+  return word;
+}
+
+// The first byte at or after at that is at or below the comma, or size.
+std::size_t nextLowByte(const char* text, std::size_t at, std::size_t size) {
+  for (; at < size; at += 8)
+    if (const std::uint64_t low = lowBytesOf(wordAt(text, at, size)); low != 0)
+      return std::min(size, at + std::countr_zero(low) / 8);
+  return size;
+}
+
 // The end of a plain field from at: the comma or line end after it, or the
 // end of the text; quote says whether a quote was passed.
 std::size_t plainEnd(const char* text, std::size_t at, std::size_t size, bool& quote) {
-  static constexpr auto kStops = [] {
-    std::array<bool, 256> stops{};
-    for (unsigned char c : {',', '\r', '\n', '"'}) stops[c] = true;
-    return stops;
-  }();
-  static_assert('"' < ',' && '\r' < ',' && '\n' < ',');
-  for (; at < size; ++at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c > ',' || !kStops[c]) continue;
-    if (c != '"') break;
-    quote = true;
+  for (;; ++at) {
+    at = nextLowByte(text, at, size);
+    if (at == size) return at;
+    const char c = text[at];
+    if (c == ',' || c == '\n' || c == '\r') return at;
+    if (c == '"') quote = true;
   }
-  return at;
 }
 
 // A piece holds many rows, so that few are read twice (refill).
@@ -110,38 +145,63 @@ bool CsvReader::next(CsvRow& row) {
   }
 }
 
-// The place is kept in a local for a row of plain fields, which a store
-// of a field could otherwise be taken to change: every byte of an import
-// passes here.
+// Plain fields, the common case, are read by plainFields, and a quoted one
+// by quotedField, in turn.
 void CsvReader::readRow(CsvRow& row) {
   row.line = line_;
   row.fault.clear();
   row.fields.clear();
-  const char* const text = text_.data();
-  const std::size_t size = text_.size();
-  std::size_t at = at_;
   for (;;) {
-    const std::size_t number = row.fields.size() + 1;
-    if (at < size && text[at] == '"') {
-      at_ = at;
-      row.fields.push_back(quotedField(row, number));
-      at = at_;
-    } else {
-      const std::size_t start = at;
-      bool quote = false;
-      at = plainEnd(text, at, size, quote);
-      if (quote) noteQuoteInside(row, number);
-      row.fields.emplace_back(text + start, at - start);
-    }
-    if (at >= size) break;
-    if (text[at] == '\n' || text[at] == '\r') {
-      at_ = at;
+    at_ = plainFields(row, at_);
+    if (atEnd()) return;
+    if (atLineEnd()) {
       passLineEnd();
       return;
     }
-    ++at;  // the comma
+    row.fields.push_back(quotedField(row, row.fields.size() + 1));
+    if (atEnd()) return;
+    if (atLineEnd()) {
+      passLineEnd();
+      return;
+    }
+    ++at_;  // the comma
   }
-  at_ = at;
+}
+
+// The fields from at while they are plain, up to the line end or the end
+// of the text after the last, or a quote that opens a field; where it
+// stopped. Every byte of an import passes here: the text is scanned a word
+// at a time for the bytes at or below the comma, and each word's stops are
+// taken in turn, one field after another, the place kept in locals.
+std::size_t CsvReader::plainFields(CsvRow& row, std::size_t at) {
+  const char* const text = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t start = at;  // of the field being read
+  std::size_t word = at;
+  std::uint64_t low = lowBytesOf(wordAt(text, word, size));
+  for (;;) {
+    while (low == 0) {
+      word += 8;
+      low = lowBytesOf(wordAt(text, word, size));
+    }
+    const std::size_t stop = word + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    low &= low - 1;
+    if (stop >= size) {
+      row.fields.emplace_back(text + start, size - start);
+      return size;
+    }
+    const char c = text[stop];
+    if (c == ',') {
+      row.fields.emplace_back(text + start, stop - start);
+      start = stop + 1;
+    } else if (c == '\n' || c == '\r') {
+      row.fields.emplace_back(text + start, stop - start);
+      return stop;
+    } else if (c == '"') {
+      if (stop == start) return stop;
+      noteQuoteInside(row, row.fields.size() + 1);
+    }
+  }
 }
 
 std::string& CsvReader::roomFor(std::size_t number) {
@@ -151,9 +211,8 @@ std::string& CsvReader::roomFor(std::size_t number) {
   return room;
 }
 
-// A field ends at a comma or a line end; a quote inside it is a fault.
-// The bytes above the comma, which are none of the four that stop a field
-// (digits, the point, the minus, letters), are passed with one comparison.
+// The rest of a field after its closing quote, to the comma or line end;
+// a quote in it is a fault.
 std::string_view CsvReader::plainField(CsvRow& row, std::size_t number) {
   const std::size_t start = at_;
   bool quote = false;

@@ -55,6 +55,7 @@ class CsvReader {
   bool atEnd() const { return at_ >= text_.size(); }
   bool atLineEnd() const { return text_[at_] == '\n' || text_[at_] == '\r'; }
   void passLineEnd();
+  std::size_t plainFields(CsvRow& row, std::size_t at);
   std::string_view plainField(CsvRow& row, std::size_t number);
   std::string_view quotedField(CsvRow& row, std::size_t number);
   std::string& roomFor(std::size_t number);

@@ -1,7 +1,6 @@
 #include "commands/exported_cells.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -31,43 +30,81 @@ bool isExportedAmount(std::string_view cell, double stored) {
   return centsOf(stored) == cents;
 }
 
-// The stored amount, when its cell is the export's text of its cents, the
-// usual case, told at once: a value within half a cent of cents below the
-// largest amount is money.
-std::optional<float> keptCents(std::string_view cell, double stored) {
-  const std::optional<Cents> cents = moneyCents(cell);
-  if (!cents || !(std::fabs(stored * 100 - static_cast<double>(*cents)) < 0.49)) return std::nullopt;
-  return asSingle(stored);
+// The usual case told as keptCents tells it: then the stored total's cents
+// are the cell's, and only a total worked out that lies near a half cent
+// needs centsOf.
+std::optional<float> keptTotal(std::string_view cell, double stored, float workedOut) {
+  if (const std::optional<Cents> cents = moneyCents(cell); cents && exportedNear(stored, *cents)) {
+    const std::optional<float> total = finiteSingle(stored);
+    if (!total || !(exportedNear(workedOut, *cents) || centsOf(workedOut) == cents)) return std::nullopt;
+    return total;
+  }
+  if (!isExportedAmount(cell, stored)) return std::nullopt;
+  const std::optional<float> total = asSingle(stored);
+  if (!total) return std::nullopt;
+  const std::optional<Cents> cents = centsOf(*total);
+  if (!cents || cents != centsOf(workedOut)) return std::nullopt;
+  return total;
 }
 
+namespace {
+
+// The value of a whole number in the plain number form: an optional minus,
+// one to seven digits with no zero first, not "-0"; none for any other text.
+std::optional<int> plainWhole(std::string_view cell) {
+  const bool negative = cell.starts_with('-');
+  const std::string_view digits = negative ? cell.substr(1) : cell;
+  // More digits, with no zero first, are more than a year below 10^7.
+  if (digits.empty() || digits.size() > 7 || (digits.front() == '0' && (digits.size() > 1 || negative)))
+    return std::nullopt;
+  int whole = 0;
+  for (const char c : digits) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+    if (digit > 9) return std::nullopt;
+    whole = whole * 10 + static_cast<int>(digit);
+  }
+  return negative ? -whole : whole;
+}
+
+}  // namespace
+
 // A whole year of up to seven digits is written in its digits, as the plain
-// number form shows it.
+// number form shows it: the cell's digits read back as the year stored
+// tell it at once.
 bool isExportedYear(std::string_view cell, double stored) {
+  const std::optional<int> whole = plainWhole(cell);
+  if (whole && *whole == stored) return true;
   if (stored != std::trunc(stored) || std::fabs(stored) >= 1e7) {
     std::string text;
     appendYear(text, stored);
     return cell == text;
   }
-  const bool negative = cell.starts_with('-');
-  const std::string_view digits = negative ? cell.substr(1) : cell;
-  if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front())) ||
-      (digits.front() == '0' && digits.size() > 1))
-    return false;
-  // More digits, with no zero first, are more than the year stored.
-  if (digits.size() > 7) return false;
-  int year = 0;
-  for (const char c : digits) {
-    const auto digit = static_cast<unsigned char>(c) - '0';
-    if (digit < 0 || digit > 9) return false;
-    year = year * 10 + digit;
-  }
-  return (negative ? -year : year) == stored && !(negative && year == 0);
+  return false;
 }
 
+namespace {
+
+bool isPlain(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
+
+// The usual cell told at once: a word of printable ASCII, the front of the
+// field, with blanks after it.
+bool isPlainWordOf(std::string_view cell, std::string_view field) {
+  if (cell.empty() || cell.size() > field.size() || cell.back() == ' ') return false;
+  for (std::size_t i = 0; i < cell.size(); ++i)
+    if (cell[i] != field[i] || !isPlain(cell[i])) return false;
+  for (std::size_t i = cell.size(); i < field.size(); ++i)
+    if (field[i] != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+// A word of printable ASCII is written as it is; any other is escaped.
 bool isExportedMonth(std::string_view cell, const MonthName& month) {
+  if (isPlainWordOf(cell, month.text())) return true;
   const std::string_view word = month.word();
   const bool plain =
-      std::all_of(word.begin(), word.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+      std::all_of(word.begin(), word.end(), isPlain);
   return plain ? cell == word : cell == monthText(month);
 }
 

@@ -4,9 +4,11 @@
 // it came from; and what a single keeps of a value typed anew.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 
+#include "commands/money.h"
 #include "records/month_name.h"
 
 namespace hb {
@@ -17,8 +19,33 @@ std::optional<float> asSingle(double value);
 // Whether a cell holds the text the export wrote for a stored amount.
 bool isExportedAmount(std::string_view cell, double stored);
 
-// The stored amount, when its cell is the export's text of its cents.
-std::optional<float> keptCents(std::string_view cell, double stored);
+// Whether the value times 100 lies within 0.49 of cents, so that centsOf
+// rounds it to them; near cents that moneyCents gives, a value is finite
+// and below the largest amount.
+inline bool exportedNear(double value, Cents cents) {
+  return std::fabs(value * 100 - static_cast<double>(cents)) < 0.49;
+}
+
+// asSingle of a value known to be finite and below the largest amount.
+inline std::optional<float> finiteSingle(double finite) {
+  const auto single = static_cast<float>(finite);
+  if (static_cast<double>(single) != finite) return std::nullopt;
+  return single;
+}
+
+// The stored amount, when its cell is the export's text of its cents, the
+// usual case, told at once. Inline: an import tells every amount of every
+// month by it.
+inline std::optional<float> keptCents(std::string_view cell, double stored) {
+  const std::optional<Cents> cents = moneyCents(cell);
+  if (!cents || !exportedNear(stored, *cents)) return std::nullopt;
+  return finiteSingle(stored);
+}
+
+// The stored total, when its cell is as exported (isExportedAmount) and it
+// has the cents of the total the amounts are worked out to: a total
+// another program added up in another order comes back as it was.
+std::optional<float> keptTotal(std::string_view cell, double stored, float workedOut);
 
 // Whether a cell holds the text the export wrote for a stored year.
 bool isExportedYear(std::string_view cell, double stored);

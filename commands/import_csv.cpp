@@ -1,8 +1,6 @@
 #include "commands/import_csv.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 
 #include "commands/csv_read.h"
@@ -17,6 +15,40 @@
 namespace hb {
 namespace {
 
+// The whole number the cell's digits give, leading zeros and all, up to
+// one past the largest record; -1 for a cell that is not all digits.
+int digitsValue(std::string_view cell) {
+  int n = 0;
+  for (const char c : cell) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+    if (digit > 9) return -1;
+    n = std::min<int>(n * 10 + static_cast<int>(digit), kMaxRecords + 1);
+  }
+  return n;
+}
+
+// The year of one to four digits with no zero first, as the export writes
+// a year from 1 to 9999; 0 for any other cell.
+int yearDigits(std::string_view cell) {
+  if (cell.empty() || cell.size() > 4 || cell.front() == '0') return 0;
+  const int n = digitsValue(cell);
+  return n < 0 ? 0 : n;
+}
+
+// The amounts of a row from the first on while their cells are as exported
+// (keptCents), each the value stored in the record's field, into amounts;
+// how many. A loop of its own, which keeps its place in registers: in most
+// rows every amount is kept.
+[[gnu::noinline]] std::size_t keptAmounts(const std::string_view* cells, std::span<const std::uint8_t> record,
+                                          std::span<const Field> fields, float* amounts) {
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const std::optional<float> kept = keptCents(cells[k], numberIn(record, fields[k]));
+    if (!kept) return k;
+    amounts[k] = *kept;
+  }
+  return fields.size();
+}
+
 bool allEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(), [](std::string_view f) { return f.empty(); });
 }
@@ -30,10 +62,7 @@ class RowReader {
   std::optional<RecordNumber> order() {
     const std::string_view cell = trimmed(row_.fields[kRecordColumn]);
     if (cell.empty()) return std::nullopt;
-    int n = 0;
-    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), n);
-    if (error == std::errc() && end == cell.data() + cell.size() && n >= 1 && n <= kMaxRecords &&
-        std::isdigit(static_cast<unsigned char>(cell.front()))) {
+    if (const int n = digitsValue(cell); n >= 1 && n <= kMaxRecords) {
       const auto record = static_cast<RecordNumber>(n);
       if (record <= ledger_.snapshot.records())
         if (const RecordView r = ledger_.snapshot.record(record); !r.free()) {
@@ -48,18 +77,37 @@ class RowReader {
 
   // The row's values into entry, and what became of its cells into notes.
   void month(MonthEntry& entry, std::vector<CellNote>& notes) {
+    asStored_ = view_.has_value();
     entry.year = year();
     entry.month = monthName();
-    entry.amounts.clear();
-    for (std::size_t k = 0; k < ledger_.kind.categories.size(); ++k) entry.amounts.push_back(amount(k, notes));
-    entry.total = monthTotal(ledger_.kind.layout, entry.amounts);
+    entry.amounts.resize(ledger_.kind.categories.size());
+    std::size_t k = 0;
+    if (const auto& r = stored())
+      k = keptAmounts(&row_.fields[kFirstAmountColumn], r->bytes(), ledger_.kind.layout.amounts, entry.amounts.data());
+    for (; k < entry.amounts.size(); ++k) entry.amounts[k] = amount(k, notes);
+    const float workedOut = monthTotal(ledger_.kind.layout, entry.amounts);
     const std::string_view given = row_.fields.back();
-    if (auto total = keptTotal(given, entry.total)) entry.total = *total;
-    else if (!agreesWith(given, entry.total)) notes.push_back({row_.line, replacedTotal(given, entry.total), true});
+    // The stored total, when its cell is as exported and it has the cents
+    // of the total worked out: a total another program added up in another
+    // order comes back as it was, as its amounts do.
+    entry.total = workedOut;
+    if (const auto& r = stored())
+      if (const auto total = keptTotal(given, r->total(), workedOut)) {
+        entry.total = *total;
+        return;
+      }
+    asStored_ = false;
+    if (!agreesWith(given, workedOut)) notes.push_back({row_.line, replacedTotal(given, workedOut), true});
   }
 
   // The record the row was exported from, once order() has found it in use.
   std::optional<RecordNumber> record() const { return stored_; }
+  // The record's bytes, when month() took every value from it: every cell
+  // as exported, a row free of faults.
+  std::optional<std::span<const std::uint8_t>> storedMonth() const {
+    if (!asStored_ || !faults_.empty()) return std::nullopt;
+    return view_->bytes();
+  }
   std::vector<std::string>& faults() { return faults_; }
 
  private:
@@ -68,6 +116,11 @@ class RowReader {
 
   float year() {
     const std::string_view cell = row_.fields[kYearColumn];
+    // The usual cell, a year from 1 to 9999 as exported, told at once: such
+    // a year has no fault, and a single holds it.
+    if (const auto& r = stored())
+      if (const int digits = yearDigits(cell); digits != 0 && digits == r->year()) return static_cast<float>(digits);
+    asStored_ = false;
     double year = 0;
     if (const auto& r = stored(); r && isExportedYear(cell, r->year()) && asSingle(r->year())) {
       year = r->year();
@@ -90,7 +143,9 @@ class RowReader {
 
   MonthName monthName() {
     const std::string_view cell = row_.fields[kMonthColumn];
-    if (const auto& r = stored(); r && isExportedMonth(cell, r->month())) return r->month();
+    if (const auto& r = stored())
+      if (const MonthName month = r->month(); isExportedMonth(cell, month)) return month;
+    asStored_ = false;
     if (auto word = MonthName::fromWord(upperCase(trimmed(cell)))) return *word;
     faults_.push_back(trimmed(cell).empty() ? std::string("no month")
                                             : "month " + inQuotes(cell) + " is no month word, JANUARY to DECEMBER");
@@ -104,12 +159,17 @@ class RowReader {
   // here, typed or kept.
   float amount(std::size_t k, std::vector<CellNote>& notes) {
     const std::string_view cell = row_.fields[kFirstAmountColumn + k];
-    if (const auto& r = stored()) {
-      const double value = r->amount(k);
-      if (const auto kept = keptCents(cell, value)) return *kept;
-      if (isExportedAmount(cell, value))
-        if (auto amount = asSingle(value)) return isMoney(k, cell, *amount) ? *amount : 0;
-    }
+    if (const auto& r = stored())
+      if (const auto kept = keptCents(cell, r->amount(k))) return *kept;
+    return changedAmount(k, cell, notes);
+  }
+
+  // Out of the loop over the amounts, which then keeps its place in
+  // registers: most cells are kept.
+  [[gnu::noinline]] float changedAmount(std::size_t k, std::string_view cell, std::vector<CellNote>& notes) {
+    asStored_ = false;
+    if (const auto& r = stored(); r && isExportedAmount(cell, r->amount(k)))
+      if (auto amount = asSingle(r->amount(k))) return isMoney(k, cell, *amount) ? *amount : 0;
     const auto typed = parseTypedNumber(cell);
     if (!typed) {
       faults_.push_back(std::string(ledger_.kind.categories[k]) + " " + inQuotes(cell) + " is not a number");
@@ -134,19 +194,6 @@ class RowReader {
     return false;
   }
 
-  // The stored total, when its cell is as exported and it has the cents of
-  // the total worked out: a total another program added up in another
-  // order comes back as it was, as its amounts do.
-  std::optional<float> keptTotal(std::string_view given, float workedOut) const {
-    const auto& r = stored();
-    if (!r || !isExportedAmount(given, r->total())) return std::nullopt;
-    const auto total = asSingle(r->total());
-    if (!total) return std::nullopt;
-    const std::optional<Cents> cents = centsOf(*total);
-    if (!cents || cents != centsOf(workedOut)) return std::nullopt;
-    return total;
-  }
-
   static std::string replacedTotal(std::string_view given, float sum) {
     return given.empty() ? "no total: the sum of its amounts, " + amountText(sum) + ", is taken"
                          : "total " + inQuotes(given) + " is replaced by the sum of its amounts, " + amountText(sum);
@@ -164,6 +211,7 @@ class RowReader {
   std::optional<RecordNumber> stored_;
   std::optional<RecordView> view_;
   std::vector<std::string> faults_;
+  bool asStored_ = false;
 };
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -294,22 +342,28 @@ class ImportReader {
     }
     orders_.push_back(order);
     out_.months.push_back({row.line, reader.record()});
-    setMonth(record_, layout_, entry_);
-    keepRecord();
+    keepMonth(reader.storedMonth());
   }
 
-  void keepRecord() {
-    const std::span<const std::uint8_t> made = record_.bytes();
+  // The month is told against the old ledger's record in its place without
+  // making its bytes, and they are made only once one differs. A month
+  // whose values are all those of that very record, the usual case, holds
+  // its bytes when they are as setMonth writes them.
+  void keepMonth(std::optional<std::span<const std::uint8_t>> stored) {
     if (out_.unchanged) {
       const std::span<const std::uint8_t> old = ledger_.snapshot.bytes();
       const std::size_t at = out_.unchanged->size();
-      if (at + made.size() <= old.size() && std::equal(made.begin(), made.end(), old.begin() + static_cast<std::ptrdiff_t>(at))) {
-        out_.unchanged = old.first(at + made.size());
+      const auto holds = [&](std::span<const std::uint8_t> record) {
+        return stored && stored->data() == record.data() ? isAsSet(record, layout_) : holdsMonth(record, layout_, entry_);
+      };
+      if (at + layout_.length <= old.size() && holds(old.subspan(at, layout_.length))) {
+        out_.unchanged = old.first(at + layout_.length);
         return;
       }
       makeRecords(out_, expectedMonths(ledger_) * layout_.length);
     }
-    out_.records.insert(out_.records.end(), made.begin(), made.end());
+    setMonth(record_, layout_, entry_);
+    out_.records.insert(out_.records.end(), record_.bytes().begin(), record_.bytes().end());
   }
 
   // By the record column, those without one after the others in the order

@@ -40,12 +40,11 @@ namespace {
 
 std::size_t roundedUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1) / to * to; }
 
-// The length mapped for room of bytes: its whole huge pages, and the part
-// past them in one more or in small pages.
+// The length mapped for room of bytes: whole huge pages when they add no
+// more than an eighth, else whole small pages.
 std::size_t mappedLength(std::size_t bytes) {
-  const std::size_t whole = bytes / kHugePageBytes * kHugePageBytes;
-  const std::size_t past = bytes - whole;
-  return whole + (past >= kMappedReadBytes ? kHugePageBytes : roundedUp(past, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))));
+  const std::size_t huge = roundedUp(bytes, kHugePageBytes);
+  return huge - bytes <= huge / 8 ? huge : roundedUp(bytes, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
 }
 
 }  // namespace

@@ -48,15 +48,13 @@ FileDescriptor openFile(const char* path, int flags, mode_t mode = 0);
 // rename, so that a caller that follows renames never goes round for ever.
 bool isFileAt(const FileDescriptor& fd, const char* path);
 
-// Room for a read of a quarter of a huge page or more (a full ledger of
-// either kind), mapped on the system's huge pages where it gives them: filling
-// fresh memory costs a page fault a 4 KiB page, and on a virtual machine the
-// 150 faults of a full income ledger cost more than the one of a huge page,
-// zeroed whole. A part of the room past its whole huge pages takes one more
-// where it is a quarter of one or more, else small pages. Smaller reads come
-// from the heap.
+// Room for a read of most of a huge page or more (the full expense ledger),
+// mapped on the system's huge pages where it gives them, rounded up to whole
+// ones when that adds no more than an eighth: filling fresh memory costs a
+// page fault a 4 KiB page, and on a virtual machine a read of the books then
+// costs twice what cat takes. Smaller reads come from the heap.
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-inline constexpr std::size_t kMappedReadBytes = kHugePageBytes / 4;
+inline constexpr std::size_t kMappedReadBytes = kHugePageBytes / 8 * 7;
 void* mapReadRoom(std::size_t bytes);  // std::bad_alloc when there is none
 void unmapReadRoom(void* at, std::size_t bytes);
 

@@ -1,6 +1,8 @@
 #include "records/ledger_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "console/service_failure.h"
@@ -155,6 +157,59 @@ void setMonth(RecordBuffer& record, const RecordLayout& layout, const MonthEntry
   record.setText(layout.month, entry.month.text());
   for (std::size_t k = 0; k < layout.amounts.size(); ++k) record.setNumber(layout.amounts[k], entry.amounts[k]);
   record.setNumber(layout.total, entry.total);
+}
+
+namespace {
+
+// The blanks set after a field's value; the two after an amount's in one
+// compare.
+bool blanksFrom(const std::uint8_t* field, std::size_t from, std::size_t width) {
+  if (width - from == 2) {
+    std::uint16_t two = 0;
+    std::memcpy(&two, field + from, 2);
+    return two == 0x2020;
+  }
+  for (std::size_t i = from; i < width; ++i)
+    if (field[i] != ' ') return false;
+  return true;
+}
+
+// A number's eight bytes as setNumber writes them, and blanks after them.
+bool holdsNumber(const std::uint8_t* record, Field f, float value) {
+  const std::uint8_t* const field = record + f.offset;
+  const double stored = fromEightBytes(std::span<const std::uint8_t, 8>(field, 8));
+  return std::bit_cast<std::uint64_t>(stored) == std::bit_cast<std::uint64_t>(static_cast<double>(value)) &&
+         blanksFrom(field, 8, f.width);
+}
+
+// The text as setText copies it in, and blanks after it.
+bool holdsText(const std::uint8_t* record, Field f, std::string_view text) {
+  const std::uint8_t* const field = record + f.offset;
+  const std::size_t copied = std::min(text.size(), f.width);
+  return std::memcmp(field, text.data(), copied) == 0 && blanksFrom(field, copied, f.width);
+}
+
+}  // namespace
+
+// Every byte of a record lies in one of its fields (ledger_layouts.h), so
+// the fields tell the whole record.
+bool holdsMonth(std::span<const std::uint8_t> record, const RecordLayout& layout, const MonthEntry& entry) {
+  const std::uint8_t* const bytes = record.data();
+  if (!holdsNumber(bytes, layout.year, entry.year) || !holdsNumber(bytes, layout.total, entry.total) ||
+      !holdsText(bytes, layout.month, entry.month.text()))
+    return false;
+  const float* amount = entry.amounts.data();
+  for (const Field f : layout.amounts)
+    if (!holdsNumber(bytes, f, *amount++)) return false;
+  return true;
+}
+
+// A month field of a MonthName's length holds the month it is read as.
+bool isAsSet(std::span<const std::uint8_t> record, const RecordLayout& layout) {
+  const std::uint8_t* const bytes = record.data();
+  const auto blanksAfterNumber = [bytes](Field f) { return blanksFrom(bytes + f.offset, 8, f.width); };
+  return layout.month.width == MonthName::kLength && blanksAfterNumber(layout.year) && blanksAfterNumber(layout.total) &&
+         std::all_of(layout.amounts.begin(), layout.amounts.end(), blanksAfterNumber);
 }
 
 void LedgerFile::set(const MonthEntry& entry) {

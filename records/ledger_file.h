@@ -40,6 +40,13 @@ float monthTotal(const RecordLayout& layout, std::span<const float> amounts);
 
 // The month's values into a record's bytes by the layout.
 void setMonth(RecordBuffer& record, const RecordLayout& layout, const MonthEntry& entry);
+// Whether a record's bytes are those setMonth writes for the month, told
+// without writing them: an import tells each month against the record in
+// its place.
+bool holdsMonth(std::span<const std::uint8_t> record, const RecordLayout& layout, const MonthEntry& entry);
+// Whether a record's bytes are those setMonth writes for the values they
+// hold: the blanks after each number's eight bytes are there.
+bool isAsSet(std::span<const std::uint8_t> record, const RecordLayout& layout);
 
 class LedgerFile {
  public:

@@ -24,6 +24,19 @@ inline constexpr Field kExpenseAmounts[] = {
     {90, 10},  {100, 10}, {110, 10}, {120, 10}, {130, 10}, {140, 10}, {150, 10}, {160, 10}};
 inline constexpr RecordLayout kExpenseLayout{"EXPENSE.REC", 197, {189, 8}, {180, 9}, kExpenseAmounts, {170, 10}, 8};
 
+// Whether every byte of a record lies in exactly one of its fields, so that
+// setMonth writes the whole record and holdsMonth tells it whole.
+constexpr bool fieldsTile(const RecordLayout& layout) {
+  for (std::size_t at = 0; at < layout.length; ++at) {
+    const auto in = [at](Field f) { return at >= f.offset && at < f.offset + f.width ? 1 : 0; };
+    int fields = in(layout.year) + in(layout.month) + in(layout.total);
+    for (const Field f : layout.amounts) fields += in(f);
+    if (fields != 1) return false;
+  }
+  return true;
+}
+static_assert(fieldsTile(kIncomeLayout) && fieldsTile(kExpenseLayout));
+
 // Category k is the amount field with marker text k on the ledger's amounts
 // form (VELMINC.ENT, VELMEXP.ENT), named as the form captions it.
 inline constexpr std::string_view kIncomeCategories[] = {"Salary/wages", "Other income", "Interest"};

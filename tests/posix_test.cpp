@@ -49,7 +49,7 @@ TEST(FileDescriptor, AFileThatCannotBeOpenedIsEmptyWithTheReason) {
 TEST(ReadRegularFile, GivesTheFilesBytesWhateverRoomTheyAreReadInto) {
   test::TempDir dir;
   for (const std::size_t length : {std::size_t{0}, std::size_t{4097}, kMappedReadBytes - 1, kMappedReadBytes,
-                                   kHugePageBytes, kHugePageBytes + 1, kHugePageBytes + kMappedReadBytes, 3 * kHugePageBytes}) {
+                                   kHugePageBytes, kHugePageBytes + 1, 3 * kHugePageBytes}) {
     std::vector<std::uint8_t> written(length);
     for (std::size_t i = 0; i < length; ++i) written[i] = static_cast<std::uint8_t>(i * 7 % 251 + 1);
     test::writeBytes(dir.path() / "file", written);

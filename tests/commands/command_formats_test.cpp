@@ -150,6 +150,27 @@ CsvSource sourceOf(const std::string& text, std::size_t step) {
   };
 }
 
+using Fields = std::vector<std::vector<std::string>>;
+
+Fields fieldsOf(const std::string& text) {
+  Fields fields;
+  for (const auto& row : rowsOf(CsvReader(text))) fields.push_back(std::get<1>(row));
+  return fields;
+}
+
+// The fields as the bytes that end them fall, eight bytes a step: blanks,
+// controls and the other bytes below the comma inside a field, fields
+// longer than a step, UTF-8, and a text that ends at every place in a step.
+TEST(CsvFields, EndAtCommasAndLineEndsOnly) {
+  expectResultMatches<std::string, Fields>(
+      {{" a b ,\t!#$%&'()*+,\x7f\xc3\xa9\n", {{" a b ", "\t!#$%&'()*+", "\x7f\xc3\xa9"}}},
+       {"123456789012345678,1234567,12345678\r\n,,", {{"123456789012345678", "1234567", "12345678"}, {"", "", ""}}},
+       {"1.00,\"2,\"\"x\",3.00\r4", {{"1.00", "2,\"x", "3.00"}, {"4"}}},
+       {"a\"b,c", {{"a\"b", "c"}}}, {"1,22,333,4444,55555,666666,7777777", {{"1", "22", "333", "4444", "55555", "666666", "7777777"}}},
+       {"x,12345678901234567", {{"x", "12345678901234567"}}}, {"x,1234567890123456,", {{"x", "1234567890123456", ""}}}},
+      fieldsOf);
+}
+
 // Rows of every kind, each put across the end of the reader's first piece
 // at every place in turn by the line before them: a row cut there is read
 // again whole, a CRLF cut between its bytes is one line end.

@@ -451,6 +451,23 @@ TEST(Import, AnUnchangedExportKeepsATotalAddedUpInAnotherOrder) {
   EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"EXPENSE.REC", "expense.csv"}));
 }
 
+// A record whose every cell is left as exported, but whose bytes another
+// writer left other than the program writes them, is written anew.
+TEST(Import, AnUnchangedExportPutsBackTheBlanksAfterARecordsNumbers) {
+  const std::vector<StoredMonth> months = {{2026, "MAY", {1, 2, 3}, 6}, {2026, "JUNE", {4, 5, 6}, 15}};
+  TempDir dir;
+  Bytes file = recordFileBytes(kIncomeLayout, months);
+  file[kIncomeLayout.length + kIncomeLayout.amounts[1].offset + 9] = 'x';
+  writeBytes(dir.path() / "INCOME.REC", file);
+  writeText(dir.path() / "income.csv", runHomebooks({"export", "income"}, {.directory = dir.path()}).out);
+  const ProgramRun r = runHomebooks({"import", "income", "income.csv"}, {.directory = dir.path()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, r.out.find("wrote")),
+            "INCOME.REC record 2, JUNE 2026: the blanks after its numbers are put back\n"
+            "INCOME.REC: 2 months from income.csv in place of 2: 0 added, 0 removed, 1 changed, 0 totals replaced\n");
+  EXPECT_EQ(readBytes(dir.path() / "INCOME.REC"), recordFileBytes(kIncomeLayout, months));
+}
+
 // Record n is month n from January 1900, with amounts of three decimals,
 // which the CSV shows with two: every cell left as exported keeps its value.
 std::vector<StoredMonth> fullLedger(const RecordLayout& layout) {
