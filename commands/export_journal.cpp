@@ -1,7 +1,10 @@
 // The records as a plain-text accounting journal: a transaction for each
 // recorded month that a journal can date, a comment for every other.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "commands/escape.h"
 #include "commands/export.h"
@@ -19,30 +22,93 @@ constexpr std::size_t kAmountColumn = 40;
 // Every amount is in dollars, as the screens show them, written as the
 // commodity's declaration shows: the sign after the symbol, no grouping.
 constexpr char kCommodity = '$';
-constexpr const char* kNothing = "$0.00";
+constexpr std::string_view kNothing = "$0.00";
 constexpr const char* kCommodityDeclaration = "commodity $1000.00\n";
 
-// A posting's account is indented by kIndent; each name is kept with it,
-// so that a posting begins with one copy.
+// A posting's account is indented by kIndent.
 constexpr std::string_view kIndent = "    ";
+constexpr std::string_view kIncomePrefix = "income:", kExpensePrefix = "expenses:";
 
-// Where a ledger's amounts go, and on which side: income is taken from its
-// accounts, expenses put to theirs.
+constexpr std::size_t kLongestCategory = [] {
+  std::size_t longest = 0;
+  for (std::string_view name : kIncomeCategories) longest = std::max(longest, name.size());
+  for (std::string_view name : kExpenseCategories) longest = std::max(longest, name.size());
+  return longest;
+}();
+
+// A posting's account, indented, and the blanks up to where its amount
+// begins at the latest (when the amount is one character) or at the
+// earliest (two blanks after the longest account).
+constexpr std::size_t kPostingRoom =
+    kIndent.size() + std::max(kExpensePrefix.size() + kLongestCategory + 2, kAmountColumn);
+// The most a sound amount takes as a posting shows it: below a hundred
+// billion in size, its cents round to at most twelve whole digits, with
+// the symbol, a sign and the two decimals.
+constexpr std::size_t kSoundAmountRoom = 24;
+static_assert(kLargestAmount <= 1e11 && 1 + 1 + 12 + 3 <= kSoundAmountRoom);
+
+// "    expenses:Groceries" and the blanks after it, where its amount goes,
+// and the field of the record it is read from. The line's beginning is
+// made once and put with one move; its amount is written over the blanks
+// where it ends at kAmountColumn, two blanks at least after the account.
+class Posting {
+ public:
+  Posting(std::string_view prefix, std::string_view category, Field amount)
+      : account_(prefix.size() + category.size()),
+        earliest_(static_cast<std::ptrdiff_t>(kIndent.size() + account_ + 2)),
+        amount_(amount) {
+    line_.fill(' ');
+    std::copy(category.begin(), category.end(), std::copy(prefix.begin(), prefix.end(), line_.begin() + kIndent.size()));
+  }
+  std::string_view account() const { return {line_.data() + kIndent.size(), account_}; }
+  double amount(const RecordView& r) const { return numberIn(r.bytes(), amount_); }
+
+  // The line with the amount shown, size bytes at shown, which holds
+  // kSoundAmountRoom; returns its end.
+  char* put(char* at, const char* shown, std::size_t size) const {
+    std::memcpy(at, line_.data(), kPostingRoom);
+    char* const amount =
+        at + std::max(static_cast<std::ptrdiff_t>(kIndent.size() + kAmountColumn) - static_cast<std::ptrdiff_t>(size),
+                      earliest_);
+    std::memcpy(amount, shown, kSoundAmountRoom);
+    amount[size] = '\n';
+    return amount + size + 1;
+  }
+
+ private:
+  std::array<char, kPostingRoom> line_;
+  std::size_t account_;
+  std::ptrdiff_t earliest_;  // where the amount goes after the least blanks
+  Field amount_;
+};
+
+// What a ledger's transactions are made of: where its amounts go, and on
+// which side (income is taken from its accounts, expenses put to theirs),
+// and the words of a transaction's first line.
 struct Accounts {
-  std::vector<std::string> postings;  // "    income:Salary/wages", one a category
+  std::vector<Posting> postings;  // one a category
   bool credit;
-  std::string_view description;
-
-  static std::string_view nameOf(std::string_view posting) { return posting.substr(kIndent.size()); }
+  // The date after its year with the words after it, a piece a month:
+  // "-01-01 income JANUARY ".
+  std::vector<ShortText> months;
+  ShortText recordName;  // "  ; INCOME.REC record "
 };
 
 Accounts accountsOf(const Ledger& ledger) {
   const bool income = &ledger.kind == &kIncomeLedger;
-  Accounts accounts{{}, income, income ? " income " : " expenses "};
-  for (std::string_view category : ledger.kind.categories)
-    accounts.postings.push_back(std::string(kIndent) + (income ? "income:" : "expenses:") + std::string(category));
+  Accounts accounts{{}, income, {}, ShortText("  ; " + std::string(ledger.fileName()) + " record ")};
+  for (std::size_t k = 0; k < ledger.kind.categories.size(); ++k)
+    accounts.postings.emplace_back(income ? kIncomePrefix : kExpensePrefix, ledger.kind.categories[k],
+                                   ledger.kind.layout.amounts[k]);
+  for (int m = 1; m <= kMonths; ++m) {
+    const char date[] = {'-', static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), '-', '0', '1'};
+    accounts.months.emplace_back(std::string(date, sizeof date) + (income ? " income " : " expenses ") +
+                                 std::string(MonthName::fromCode(std::to_string(m))->word()) + " ");
+  }
   return accounts;
 }
+
+const ShortText kBalancingLine(std::string(kIndent) + kAssetsAccount + "\n");
 
 // A journal checked strictly names its commodity and every account it
 // posts to before it uses them: all the ledgers' categories, and the
@@ -51,9 +117,9 @@ void appendDeclarations(std::string& out, const std::vector<Accounts>& ledgers) 
   out += kCommodityDeclaration;
   out += '\n';
   for (const Accounts& accounts : ledgers)
-    for (const std::string& posting : accounts.postings) {
+    for (const Posting& posting : accounts.postings) {
       out += "account ";
-      out += Accounts::nameOf(posting);
+      out += posting.account();
       out += '\n';
     }
   out += "account ";
@@ -63,56 +129,41 @@ void appendDeclarations(std::string& out, const std::vector<Accounts>& ledgers) 
 
 // The most a transaction takes: its first line (the date, the words, the
 // month and year at their longest, the record's name) and a line for
-// each amount and the balancing account.
-constexpr std::size_t kTransactionBytes = 256 + kYearRoom + 4 * MonthName::kLength +
-                                          (std::size(kExpenseAmounts) + 1) * (kAmountColumn + kAmountRoom + 64);
+// each amount and the balancing account, with the room each piece is
+// copied in.
+constexpr std::size_t kTransactionBytes = 256 + (std::size(kExpenseAmounts) + 1) * (kPostingRoom + kSoundAmountRoom + 64);
 static_assert(kTransactionBytes <= RecordText::kRecordRoom);
 
-// YYYY-MM-01, of a sound record's year (1 to 9999) and month (0 for
-// January), as its judge found it.
-void putDate(RecordText& text, const RecordView& r, int monthIndex) {
-  const auto year = static_cast<unsigned>(r.year());
-  const auto month = static_cast<unsigned>(monthIndex + 1);
-  const char date[] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
-                       static_cast<char>('0' + year / 10 % 10),  static_cast<char>('0' + year % 10),
-                       '-',
-                       static_cast<char>('0' + month / 10),      static_cast<char>('0' + month % 10),
-                       '-', '0', '1'};
-  text.put(std::string_view(date, sizeof date));
+// A posting for each amount that shows as more than kNothing, and the
+// balancing account after them when there is one; returns their end.
+char* putPostings(char* at, const Accounts& accounts, const RecordView& r) {
+  char* const postings = at;
+  for (const Posting& posting : accounts.postings) {
+    const double amount = accounts.credit ? -posting.amount(r) : posting.amount(r);
+    if (amount == 0) continue;  // kNothing, without writing it
+    char shown[kAmountRoom + 1];
+    shown[0] = kCommodity;
+    const auto size = static_cast<std::size_t>(putAmount(shown + 1, amount) - shown);
+    if (std::string_view(shown, size) == kNothing) continue;  // less than half a cent
+    at = posting.put(at, shown, size);
+  }
+  if (at == postings) return at;
+  std::memcpy(at, kBalancingLine.slot(), ShortText::kRoom);
+  return at + kBalancingLine.size();
 }
 
-void putTransaction(RecordText& text, const Ledger& ledger, const Accounts& accounts, RecordNumber n,
-                    const RecordView& r, int month) {
-  putDate(text, r, month);
-  text.put(accounts.description);
-  text.put(r.month().word());
-  text.put(' ');
-  text.put(putYear, r.year());
-  text.put("  ; ");
-  text.put(ledger.fileName());
-  text.put(" record ");
-  text.putNumber(n);
+// YYYY-MM-01 of a sound record's year (1 to 9999) and month (0 for
+// January), as its judge found them, the month and the year in words and
+// the record's name; then its postings.
+void putTransaction(RecordText& text, const Accounts& accounts, RecordNumber n, const RecordView& r, int month) {
+  const auto year = static_cast<unsigned>(r.year());
+  text.put([&](char* at) { return putFourDigits(at, year); });
+  text.put(accounts.months[static_cast<std::size_t>(month)]);
+  text.put([&](char* at) { return putWholeNumber(at, year); });
+  text.put(accounts.recordName);
+  text.put([&](char* at) { return putWholeNumber(at, static_cast<std::uint64_t>(n)); });
   text.put('\n');
-  bool any = false;
-  for (std::size_t k = 0; k < r.amounts(); ++k) {
-    char amount[kAmountRoom + 1];
-    amount[0] = kCommodity;
-    const std::string_view shown(amount, putAmount(amount + 1, accounts.credit ? -r.amount(k) : r.amount(k)));
-    if (shown == kNothing) continue;
-    const std::string& posting = accounts.postings[k];
-    // Two blanks at least end an account name; the amounts line up.
-    const std::size_t used = Accounts::nameOf(posting).size() + shown.size();
-    text.put(posting);
-    text.putBlanks<kAmountColumn>(std::max<std::size_t>(2, kAmountColumn - std::min(kAmountColumn, used)));
-    text.put(shown);
-    text.put('\n');
-    any = true;
-  }
-  if (any) {
-    text.put(kIndent);
-    text.put(kAssetsAccount);
-    text.put('\n');
-  }
+  text.put([&](char* at) { return putPostings(at, accounts, r); });
   text.put('\n');
 }
 
@@ -140,15 +191,15 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger* ledger = ledgers[i];
     RecordJudge judge(*ledger, latestYear);
-    std::string note;
     forEachUsedRecord(*ledger, [&](RecordNumber n, const RecordView& r) {
       const std::span<const RecordFinding> findings = judge.judge(n, r);
-      if (verdictNote(note, *ledger, n, findings, "written as a comment", "included")) output.noteLater(note);
-      if (isUnsound(findings)) {
+      // Most records have no finding.
+      if (!findings.empty()) noteVerdict(output, *ledger, n, findings, "written as a comment", "included");
+      if (!findings.empty() && isUnsound(findings)) {
         appendComment(output.text(), *ledger, n, r, findings);
       } else {
         RecordText text;
-        putTransaction(text, *ledger, accounts[i], n, r, *judge.month());
+        putTransaction(text, accounts[i], n, r, *judge.month());
         output.write(text.text());
       }
     });

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/service_failure.h"
@@ -9,8 +10,11 @@
 namespace hb {
 
 // Room for a full buffer and the piece that fills it, so that it is never
-// moved while it is used.
-Output::Output(int out, std::FILE* err) : out_(out), err_(err) { buffer_.reserve(2 * kBufferSize); }
+// moved while it is used; the same for the notes.
+Output::Output(int out, std::FILE* err)
+    : out_(out), err_(err), notes_(std::make_unique_for_overwrite<char[]>(2 * kBufferSize)), notesRoom_(2 * kBufferSize) {
+  buffer_.reserve(2 * kBufferSize);
+}
 
 void Output::write(std::string_view text) {
   buffer_.append(text);
@@ -28,10 +32,28 @@ void Output::notes(const Notes& lines) {
 }
 
 void Output::noteLater(std::string_view line) {
-  notes_ += "homebooks: ";
-  notes_ += line;
-  notes_ += '\n';
-  if (notes_.size() >= kBufferSize) writeNotes();
+  noteLater(line.size(), [&](char* at) { return std::copy(line.begin(), line.end(), at); });
+}
+
+// A note longer than a full buffer, which no command's records make, has
+// room made for it once the notes before it are out.
+char* Output::noteRoom(std::size_t most) {
+  constexpr std::string_view kPrefix = "homebooks: ";
+  const std::size_t line = kPrefix.size() + most + 1;
+  if (notesSize_ + line > notesRoom_) {
+    writeNotes();
+    if (line > notesRoom_) {
+      notes_ = std::make_unique_for_overwrite<char[]>(line);
+      notesRoom_ = line;
+    }
+  }
+  return std::copy(kPrefix.begin(), kPrefix.end(), notes_.get() + notesSize_);
+}
+
+void Output::endNote(char* end) {
+  *end = '\n';
+  notesSize_ = static_cast<std::size_t>(end + 1 - notes_.get());
+  if (notesSize_ >= kBufferSize) writeNotes();
 }
 
 void Output::finish() {
@@ -40,11 +62,11 @@ void Output::finish() {
 }
 
 void Output::writeNotes() {
-  if (notes_.empty()) return;
+  if (notesSize_ == 0) return;
   writeOut();
-  std::fwrite(notes_.data(), 1, notes_.size(), err_);
+  std::fwrite(notes_.get(), 1, notesSize_, err_);
   std::fflush(err_);
-  notes_.clear();
+  notesSize_ = 0;
 }
 
 // A write may take part of the text, or be cut off by a signal before it

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,13 @@ class Output {
   // ends: for the notes a command makes as it writes, which come after the
   // output written before them.
   void noteLater(std::string_view line);
+  // The same, written in place: write(at) puts at most most bytes at at
+  // and returns their end. For the notes a command makes of its records,
+  // which need no text of their own in between.
+  template <class Write>
+  void noteLater(std::size_t most, Write&& write) {
+    endNote(write(noteRoom(most)));
+  }
   // Writes out the notes waiting, after the output written before them.
   void writeNotes();
   // Writes out what is left; the front door calls it once the command has run.
@@ -41,11 +49,18 @@ class Output {
 
  private:
   void writeOut();
+  // Where a note of at most most bytes goes, after its "homebooks: ".
+  char* noteRoom(std::size_t most);
+  // The note written up to end.
+  void endNote(char* end);
 
   int out_;
   std::FILE* err_;
   std::string buffer_;
-  std::string notes_;  // "homebooks: " lines waiting
+  // "homebooks: " lines waiting, notesSize_ bytes of notesRoom_: room for a
+  // full buffer and the note that fills it, which is written in place.
+  std::unique_ptr<char[]> notes_;
+  std::size_t notesRoom_ = 0, notesSize_ = 0;
 };
 
 }  // namespace hb

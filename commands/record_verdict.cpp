@@ -15,44 +15,54 @@ namespace {
 // is only rounding.
 constexpr double kCent = 0.01;
 
-// The words of a finding are made only for a record that has one: most
-// records have none, and a full ledger is judged in a few milliseconds.
-void judgeYear(double year, double latestYear, std::string_view latestYearText, Findings& out) {
-  const std::string_view fault = yearFault(year);
-  const Soundness kind = fault.empty() ? Soundness::Suspicious : Soundness::Unsound;
-  const bool before = fault.empty() && year < kEarliestYear;
-  if (fault.empty() && !before && year <= latestYear) return;
-  std::string& what = out.add(kind);
-  what += "year ";
-  appendYear(what, year);
-  if (!fault.empty()) {
-    what += ' ';
-    what += fault;
-  } else {
-    what += before ? " is before " : " is after ";
-    if (before) appendYear(what, kEarliestYear);
-    else what += latestYearText;
-  }
+char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+
+// Whether an amount is no money, told by its bits: below the largest
+// amount's as an unsigned number, NaN and the infinities above it, as
+// fabs(a) < largest. No branch for it, so that the amounts of a record are
+// told in one pass.
+std::uint64_t isOutside(double amount) {
+  constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
+  constexpr std::uint64_t kLargest = std::bit_cast<std::uint64_t>(kLargestAmount);
+  return static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(amount) & kMagnitude) >= kLargest);
 }
 
-void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
+// The amounts that are no money, worded; whether every amount is finite.
+bool judgeEachAmount(const Ledger& ledger, const RecordView& r, Findings& out) {
   bool finite = true;
-  double sum = 0;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
     const double amount = r.amount(k);
-    sum += amount;
-    // Money, the rule of amountFault in one compare; the finding is worded
-    // only when there is one.
-    if (std::fabs(amount) < kLargestAmount) continue;
+    if (isOutside(amount) == 0) continue;
     out.add(Soundness::Unsound) = "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) +
                                   ") is " + amountText(amount) + ", " + std::string(amountFault(amount));
     finite = finite && std::isfinite(amount);
   }
-  if (!std::isfinite(r.total()))
-    out.add(Soundness::Suspicious) = "total is " + amountText(r.total()) + ", not a finite number";
-  else if (finite && std::fabs(r.total() - sum) > kCent)
+  return finite;
+}
+
+// A total that is not finite, or of finite amounts and not their sum.
+void judgeTotal(double total, double sum, Findings& out) {
+  if (!std::isfinite(total))
+    out.add(Soundness::Suspicious) = "total is " + amountText(total) + ", not a finite number";
+  else
     out.add(Soundness::Suspicious) =
-        "total " + amountText(r.total()) + " differs from the sum of its amounts, " + amountText(sum);
+        "total " + amountText(total) + " differs from the sum of its amounts, " + amountText(sum);
+}
+
+// The amounts' magnitudes added up tell at once that every amount is
+// money: below kLargestAmount, none of them can be as large or NaN. Only
+// when they are not is each told on its own. The words are made apart,
+// only for a record that needs them.
+void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
+  double sum = 0, magnitudes = 0;
+  for (std::size_t k = 0; k < r.amounts(); ++k) {
+    const double amount = r.amount(k);
+    sum += amount;
+    magnitudes += std::fabs(amount);
+  }
+  const bool finite = magnitudes < kLargestAmount || judgeEachAmount(ledger, r, out);
+  const double total = r.total();
+  if (!std::isfinite(total) || (finite && std::fabs(total - sum) > kCent)) judgeTotal(total, sum, out);
 }
 
 }  // namespace
@@ -72,13 +82,18 @@ std::string_view amountFault(double amount) {
 }
 
 RecordNumber FirstOfMonth::first(double year, int month, RecordNumber n) {
-  if (!yearFault(year).empty()) return otherYears_.try_emplace({year, month}, n).first->second;
+  if (!isYearOfMonths(year)) return firstOfOtherYear(year, month, n);
   const auto index = static_cast<std::size_t>(year) - 1;
   std::unique_ptr<Block>& block = blocks_[index / kYearsABlock];
   if (!block) block = std::make_unique<Block>();
   RecordNumber& slot = (*block)[index % kYearsABlock * kMonths + static_cast<std::size_t>(month)];
   if (slot == 0) slot = n;
   return slot;
+}
+
+// Apart from the years of months, whose look-up is then a few moves.
+RecordNumber FirstOfMonth::firstOfOtherYear(double year, int month, RecordNumber n) {
+  return otherYears_.try_emplace({year, month}, n).first->second;
 }
 
 std::string& Findings::add(Soundness kind) {
@@ -89,24 +104,49 @@ std::string& Findings::add(Soundness kind) {
   return finding.what;
 }
 
+// The words of a finding are made only for a record that has one: most
+// records have none, and a full ledger is judged in a few milliseconds.
+// A year's are kept for the next record, which in books of centuries has
+// mostly the same year and the same finding.
+void RecordJudge::judgeYear(double year) {
+  const std::string_view fault = yearFault(year);
+  const bool before = fault.empty() && year < kEarliestYear;
+  if (fault.empty() && !before && year <= latestYear_) return;
+  if (!(year == wordedYear_)) {
+    // "year ", the year, and its fault or the year it is told against.
+    char text[5 + 2 * kYearRoom + 32];
+    char* at = putYear(put(text, "year "), year);
+    if (!fault.empty()) at = put(put(at, " "), fault);
+    else if (before) at = putYear(put(at, " is before "), kEarliestYear);
+    else at = put(put(at, " is after "), std::string_view(latestYearText_).substr(0, kYearRoom));
+    yearWords_.assign(text, at);
+    wordedYear_ = year;
+  }
+  findings_.add(fault.empty() ? Soundness::Suspicious : Soundness::Unsound) = yearWords_;
+}
+
 RecordJudge::RecordJudge(const Ledger& ledger, double latestYear)
     : ledger_(ledger), latestYear_(latestYear) {
   appendYear(latestYearText_, latestYear);
 }
 
+// The month field is told where it lies in the record; its MonthName is
+// made only to word a finding.
 std::span<const RecordFinding> RecordJudge::judge(RecordNumber n, const RecordView& r) {
   findings_.clear();
-  judgeYear(r.year(), latestYear_, latestYearText_, findings_);
-  const MonthName monthName = r.month();
-  const std::optional<int> month = month_ = monthIndex(monthName);
-  if (!month) findings_.add(Soundness::Unsound) = "month \"" + monthText(monthName) + "\" is no month word";
+  const double year = r.year();
+  judgeYear(year);
+  const Field field = ledger_.kind.layout.month;
+  const std::optional<int> month = month_ =
+      monthIndex(std::string_view(reinterpret_cast<const char*>(r.bytes().data()) + field.offset, field.width));
+  if (!month) findings_.add(Soundness::Unsound) = "month \"" + monthText(r.month()) + "\" is no month word";
   judgeMoney(ledger_, r, findings_);
-  if (month && !std::isnan(r.year())) {
-    if (const RecordNumber first = firstOfMonth_.first(r.year(), *month, n); first != n) {
+  if (month && !std::isnan(year)) {
+    if (const RecordNumber first = firstOfMonth_.first(year, *month, n); first != n) {
       std::string& what = findings_.add(Soundness::Suspicious);
-      what += monthName.word();
+      what += r.month().word();
       what += ' ';
-      appendYear(what, r.year());
+      appendYear(what, year);
       what += " is recorded twice: also record ";
       what += std::to_string(first);
     }
@@ -114,29 +154,27 @@ std::span<const RecordFinding> RecordJudge::judge(RecordNumber n, const RecordVi
   return findings_.all();
 }
 
-bool isUnsound(std::span<const RecordFinding> findings) {
-  return std::any_of(findings.begin(), findings.end(),
-                     [](const RecordFinding& f) { return f.kind == Soundness::Unsound; });
-}
-
-bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
+// Written in place in the notes waiting, for the note nearly every record
+// of centuries' books has.
+void noteVerdict(Output& output, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
                  std::string_view leftOut, std::string_view included) {
   const Soundness kind = isUnsound(findings) ? Soundness::Unsound : Soundness::Suspicious;
-  note.clear();
-  for (const RecordFinding& f : findings) {
-    if (f.kind != kind) continue;
-    if (note.empty()) {
-      appendRecordName(note, ledger.fileName(), static_cast<std::uint64_t>(n));
-      note += ": ";
-    } else {
-      note += "; ";
+  const std::string_view outcome = kind == Soundness::Unsound ? leftOut : included;
+  std::size_t words = 0;
+  for (const RecordFinding& f : findings)
+    if (f.kind == kind) words += 2 + f.what.size();
+  if (words == 0) return;
+  const std::string_view fileName = ledger.fileName();
+  output.noteLater(fileName.size() + kRecordNameRoom + words + 2 + outcome.size(), [&](char* at) {
+    at = putRecordName(at, fileName, static_cast<std::uint64_t>(n));
+    std::string_view separator = ": ";
+    for (const RecordFinding& f : findings) {
+      if (f.kind != kind) continue;
+      at = put(put(at, separator), f.what);
+      separator = "; ";
     }
-    note += f.what;
-  }
-  if (note.empty()) return false;
-  note += ": ";
-  note += kind == Soundness::Unsound ? leftOut : included;
-  return true;
+    return put(put(at, ": "), outcome);
+  });
 }
 
 double latestYearFromToday() { return localNow().tm_year + 1900 + 1; }

@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include "commands/books.h"
 #include "commands/money.h"
+#include "commands/output.h"
 
 namespace hb {
 
@@ -58,6 +60,8 @@ class FirstOfMonth {
   RecordNumber first(double year, int month, RecordNumber n);
 
  private:
+  RecordNumber firstOfOtherYear(double year, int month, RecordNumber n);
+
   static constexpr int kYearsABlock = 64;
   using Block = std::array<RecordNumber, kYearsABlock * kMonths>;
   std::array<std::unique_ptr<Block>, 9999 / kYearsABlock + 1> blocks_;
@@ -92,15 +96,24 @@ class RecordJudge {
   std::optional<int> month() const { return month_; }
 
  private:
+  void judgeYear(double year);
+
   const Ledger& ledger_;
   double latestYear_;
   std::string latestYearText_;  // written once: most years past it are each told against it
+  // The words of the last year found suspicious or unsound; none at first.
+  double wordedYear_ = std::numeric_limits<double>::quiet_NaN();
+  std::string yearWords_;
   std::optional<int> month_;
   FirstOfMonth firstOfMonth_;
   Findings findings_;
 };
 
-bool isUnsound(std::span<const RecordFinding> findings);
+inline bool isUnsound(std::span<const RecordFinding> findings) {
+  for (const RecordFinding& f : findings)
+    if (f.kind == Soundness::Unsound) return true;
+  return false;
+}
 
 // A whole year from 1 to 9999, as nearly every year is, told without
 // trunc's call.
@@ -132,9 +145,9 @@ bool isUnsound(std::span<const std::uint8_t> record) {
 
 // The one note of a record a command leaves out or includes: "INCOME.REC
 // record 7: year 2026.5 is not a whole number: left out", the findings of
-// the kind that decided it joined by "; ", written into note in place of
-// what it held; false, and nothing written, when there is none.
-bool verdictNote(std::string& note, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
+// the kind that decided it joined by "; ", to wait in output
+// (Output::noteLater); nothing when there is none.
+void noteVerdict(Output& output, const Ledger& ledger, RecordNumber n, std::span<const RecordFinding> findings,
                  std::string_view leftOut, std::string_view included);
 
 // The latest year a month of today's books is expected in: next year.

@@ -47,13 +47,12 @@ void addIn(LedgerYear& year, const RecordFigures& figures) {
 template <const RecordLayout& Layout, class Includes, class Add>
 void forEachSoundRecordLaidOut(const Ledger& ledger, double latestYear, Output& output, Includes& includes, Add& add) {
   RecordJudge judge(ledger, latestYear);
-  std::string note;
   auto judged = [&](RecordNumber n, std::span<const std::uint8_t> bytes, double year) __attribute__((noinline)) {
     const RecordView record(bytes, Layout);
     const std::span<const RecordFinding> findings = judge.judge(n, record);
     const bool unsound = isUnsound(findings);
     if (!unsound && !includes(year)) return;
-    if (verdictNote(note, ledger, n, findings, "left out", "included")) output.noteLater(note);
+    noteVerdict(output, ledger, n, findings, "left out", "included");
     if (!unsound) add(year, figuresOf(*judge.month(), record));
   };
   const RecordNumber records = ledger.snapshot.records();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -66,10 +67,49 @@ void appendYear(std::string& out, double year) {
   out.append(text, putYear(text, year));
 }
 
+// A whole year from 1 to 9999, as nearly every year is, is its digits,
+// worked out without the plain number form's test.
 char* putYear(char* at, double year) {
+  if (year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year)
+    return putWholeNumber(at, static_cast<std::uint64_t>(year));
   if (wholeDigits(year)) return std::to_chars(at, at + kYearRoom, static_cast<long>(year)).ptr;
   const std::string text = yearText(year);
   return std::copy_n(text.begin(), std::min(text.size(), kYearRoom), at);
+}
+
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+char* putFourDigits(char* at, unsigned n) {
+  std::memcpy(at, kDigitPairs.data() + 2 * (n / 100), 2);
+  std::memcpy(at + 2, kDigitPairs.data() + 2 * (n % 100), 2);
+  return at + 4;
+}
+
+// Below ten thousand, as nearly every year and record number is, the
+// digits are put a pair at a time, by their count.
+char* putWholeNumber(char* at, std::uint64_t n) {
+  if (n >= 10000) return std::to_chars(at, at + 20, n).ptr;
+  const auto v = static_cast<unsigned>(n);
+  if (v >= 1000) return putFourDigits(at, v);
+  if (v >= 100) {
+    *at = static_cast<char>('0' + v / 100);
+    std::memcpy(at + 1, kDigitPairs.data() + 2 * (v % 100), 2);
+    return at + 3;
+  }
+  if (v >= 10) {
+    std::memcpy(at, kDigitPairs.data() + 2 * v, 2);
+    return at + 2;
+  }
+  *at = static_cast<char>('0' + v);
+  return at + 1;
 }
 
 std::string recordName(std::string_view fileName, std::uint64_t record) {
@@ -81,15 +121,15 @@ std::string recordName(std::string_view fileName, std::uint64_t record) {
 // Written in place after the file name: one growth of out, not three
 // appends, for the name every note of a record begins with.
 void appendRecordName(std::string& out, std::string_view fileName, std::uint64_t record) {
-  constexpr std::string_view kRecord = " record ";
-  char digits[24];
-  const std::string_view number(digits, static_cast<std::size_t>(
-                                            std::to_chars(digits, digits + sizeof digits, record).ptr - digits));
   const std::size_t at = out.size();
-  out.resize(at + fileName.size() + kRecord.size() + number.size());
-  char* end = std::copy(fileName.begin(), fileName.end(), out.data() + at);
-  end = std::copy(kRecord.begin(), kRecord.end(), end);
-  std::copy(number.begin(), number.end(), end);
+  out.resize(at + fileName.size() + kRecordNameRoom);
+  out.resize(static_cast<std::size_t>(putRecordName(out.data() + at, fileName, record) - out.data()));
+}
+
+char* putRecordName(char* at, std::string_view fileName, std::uint64_t record) {
+  constexpr std::string_view kRecord = " record ";
+  at = std::copy(fileName.begin(), fileName.end(), at);
+  return putWholeNumber(std::copy(kRecord.begin(), kRecord.end(), at), record);
 }
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {

@@ -93,10 +93,20 @@ void appendYear(std::string& out, double year);
 inline constexpr std::size_t kYearRoom = 64;
 char* putYear(char* at, double year);
 
+// The digits of a whole number as to_chars writes them, at at; returns
+// their end. At has room for 20 of them.
+char* putWholeNumber(char* at, std::uint64_t n);
+// The four digits of a number below ten thousand, with leading zeros.
+char* putFourDigits(char* at, unsigned n);
+
 // "INCOME.REC record 7". A place in the file, which may lie past the
 // records the program reads.
 std::string recordName(std::string_view fileName, std::uint64_t record);
 void appendRecordName(std::string& out, std::string_view fileName, std::uint64_t record);
+// The same written at at, which has room for the file's name and
+// kRecordNameRoom more; returns its end.
+inline constexpr std::size_t kRecordNameRoom = 32;
+char* putRecordName(char* at, std::string_view fileName, std::uint64_t record);
 
 // "1 record", "2 records"; many for a plural that is not one's with an s.
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many = {});

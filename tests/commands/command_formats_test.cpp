@@ -14,6 +14,7 @@
 #include "commands/csv_read.h"
 #include "commands/escape.h"
 #include "commands/money.h"
+#include "commands/wording.h"
 #include "tests/support/table_test.h"
 
 namespace hb {
@@ -101,6 +102,19 @@ TEST(Money, ReadsBackTheCentsOfTheTextItWritesAndOfNoOther) {
     const auto amount = static_cast<float>(std::uniform_real_distribution<double>(-magnitude, magnitude)(random));
     ASSERT_EQ(moneyCents(amountText(amount)), centsOf(amount)) << amountText(amount);
   }
+}
+
+// Years and record numbers of every count of digits, below ten thousand
+// as nearly all are and past it.
+TEST(Wording, GivesYearsInThePlainNumberFormAndRecordsByNumber) {
+  expectResultMatches<double, std::string>(
+      {{1, "1"}, {26, "26"}, {999, "999"}, {2026, "2026"}, {9999, "9999"}, {10000, "10000"}, {-5, "-5"},
+       {2026.5, "2026.5"}, {1e7, "1e+07"}},
+      yearText);
+  expectResultMatches<std::uint64_t, std::string>(
+      {{7, "INCOME.REC record 7"}, {10, "INCOME.REC record 10"}, {640, "INCOME.REC record 640"},
+       {9999, "INCOME.REC record 9999"}, {10000, "INCOME.REC record 10000"}, {65536, "INCOME.REC record 65536"}},
+      [](std::uint64_t n) { return recordName("INCOME.REC", n); });
 }
 
 TEST(Escaping, KeepsControlBytesFromTerminalsAndQuotesEachFormat) {

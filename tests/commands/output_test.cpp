@@ -110,5 +110,24 @@ TEST(CommandOutput, ANoteComesAfterWhatWasWrittenBeforeIt) {
   ::close(pipeEnds[0]);
 }
 
+// Notes are written in place in a buffer of their own; one longer than it
+// is given room, after the notes before it.
+TEST(CommandOutput, ANoteLongerThanItsBufferArrivesWholeAfterTheNotesBeforeIt) {
+  std::FILE* err = std::tmpfile();
+  const int out = ::open("/dev/null", O_WRONLY);
+  const std::string longNote(3 * Output::kBufferSize, 'x');
+  {
+    Output output(out, err);
+    output.noteLater("before");
+    output.noteLater(longNote);
+    output.noteLater("after");
+    output.finish();
+  }
+  std::rewind(err);
+  EXPECT_EQ(readAll(::fileno(err)), "homebooks: before\nhomebooks: " + longNote + "\nhomebooks: after\n");
+  std::fclose(err);
+  ::close(out);
+}
+
 }  // namespace
 }  // namespace hb
