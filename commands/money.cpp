@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "commands/digit_pairs.h"
+
 namespace hb {
 namespace {
 
@@ -41,11 +43,6 @@ std::optional<Cents> centsOf(double amount) {
   const auto cents = static_cast<Cents>(centsOfSize(size, size * 100));
   return amount < 0 ? -cents : cents;
 }
-
-// "00" to "99", two digits a step.
-constexpr char kDigitPairs[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/wording.h"
 #include "records/record_file.h"
 
 namespace hb {
@@ -49,7 +49,7 @@ class RecordText {
     std::memcpy(at_, text.slot(), ShortText::kRoom);
     at_ += text.size();
   }
-  void putNumber(RecordNumber n) { at_ = std::to_chars(at_, at_ + 8, n).ptr; }
+  void putNumber(RecordNumber n) { at_ = putWholeNumber(at_, static_cast<std::uint64_t>(n)); }
   // For a formatter that writes at a place and returns its end: putAmount,
   // putYear.
   void put(char* (*write)(char*, double), double value) { at_ = write(at_, value); }

@@ -17,22 +17,12 @@ constexpr double kCent = 0.01;
 
 char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
-// Whether an amount is no money, told by its bits: below the largest
-// amount's as an unsigned number, NaN and the infinities above it, as
-// fabs(a) < largest. No branch for it, so that the amounts of a record are
-// told in one pass.
-std::uint64_t isOutside(double amount) {
-  constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
-  constexpr std::uint64_t kLargest = std::bit_cast<std::uint64_t>(kLargestAmount);
-  return static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(amount) & kMagnitude) >= kLargest);
-}
-
 // The amounts that are no money, worded; whether every amount is finite.
 bool judgeEachAmount(const Ledger& ledger, const RecordView& r, Findings& out) {
   bool finite = true;
   for (std::size_t k = 0; k < r.amounts(); ++k) {
     const double amount = r.amount(k);
-    if (isOutside(amount) == 0) continue;
+    if (noMoneyBit(amount) == 0) continue;
     out.add(Soundness::Unsound) = "amount " + std::to_string(k + 1) + " (" + std::string(ledger.kind.categories[k]) +
                                   ") is " + amountText(amount) + ", " + std::string(amountFault(amount));
     finite = finite && std::isfinite(amount);

@@ -115,30 +115,29 @@ inline bool isUnsound(std::span<const RecordFinding> findings) {
   return false;
 }
 
-// A whole year from 1 to 9999, as nearly every year is, told without
-// trunc's call.
-inline bool isYearOfMonths(double year) {
-  return year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year;
+// The top bit set where an amount is no money (amountFault's rule,
+// fabs(a) >= kLargestAmount, NaN included), told by its bits with no
+// branch, so that a record's amounts are told in one pass: a magnitude's
+// bits are below the largest amount's as an unsigned number, NaN's and
+// the infinities' above them, and adding what the largest's bits lack of
+// the top bit carries every magnitude at or past them into it.
+inline std::uint64_t noMoneyBit(double amount) {
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  constexpr std::uint64_t kToTop = kTop - std::bit_cast<std::uint64_t>(kLargestAmount);
+  return ((std::bit_cast<std::uint64_t>(amount) & ~kTop) + kToTop) & kTop;
 }
 
 // Whether RecordJudge would find a record of the layout unsound, without
 // wording why: for a command that passes over the sound records of other
 // years, every record of the books. Each field is read where the layout,
 // known when compiled, puts it: no loop over the layout's fields.
-// An amount's magnitude is told by its bits: below the largest amount's as
-// an unsigned number, NaN and the infinities above it, as fabs(a) < largest;
-// adding what the largest's bits lack of the top bit carries every
-// magnitude at or past them into it.
 template <const RecordLayout& Layout>
 bool isUnsound(std::span<const std::uint8_t> record) {
   if (!isYearOfMonths(numberIn(record, Layout.year))) return true;
-  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-  constexpr std::uint64_t kToTop = kTop - std::bit_cast<std::uint64_t>(kLargestAmount);
-  auto outside = [record](Field f) { return (std::bit_cast<std::uint64_t>(numberIn(record, f)) & ~kTop) + kToTop; };
-  const std::uint64_t any = [&]<std::size_t... K>(std::index_sequence<K...>) {
-    return (outside(Layout.amounts[K]) | ...);
+  const std::uint64_t any = [record]<std::size_t... K>(std::index_sequence<K...>) {
+    return (noMoneyBit(numberIn(record, Layout.amounts[K])) | ...);
   }(std::make_index_sequence<Layout.amounts.size()>{});
-  if ((any & kTop) != 0) return true;
+  if (any != 0) return true;
   const Field month = Layout.month;
   return !monthIndex(std::string_view(reinterpret_cast<const char*>(record.data()) + month.offset, month.width));
 }

@@ -1,7 +1,6 @@
 #include "commands/wording.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "commands/digit_pairs.h"
 #include "commands/escape.h"
 #include "console/number_text.h"
 
@@ -70,26 +70,15 @@ void appendYear(std::string& out, double year) {
 // A whole year from 1 to 9999, as nearly every year is, is its digits,
 // worked out without the plain number form's test.
 char* putYear(char* at, double year) {
-  if (year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year)
-    return putWholeNumber(at, static_cast<std::uint64_t>(year));
+  if (isYearOfMonths(year)) return putWholeNumber(at, static_cast<std::uint64_t>(year));
   if (wholeDigits(year)) return std::to_chars(at, at + kYearRoom, static_cast<long>(year)).ptr;
   const std::string text = yearText(year);
   return std::copy_n(text.begin(), std::min(text.size(), kYearRoom), at);
 }
 
-// "00" to "99".
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 char* putFourDigits(char* at, unsigned n) {
-  std::memcpy(at, kDigitPairs.data() + 2 * (n / 100), 2);
-  std::memcpy(at + 2, kDigitPairs.data() + 2 * (n % 100), 2);
+  std::memcpy(at, kDigitPairs + 2 * (n / 100), 2);
+  std::memcpy(at + 2, kDigitPairs + 2 * (n % 100), 2);
   return at + 4;
 }
 
@@ -101,11 +90,11 @@ char* putWholeNumber(char* at, std::uint64_t n) {
   if (v >= 1000) return putFourDigits(at, v);
   if (v >= 100) {
     *at = static_cast<char>('0' + v / 100);
-    std::memcpy(at + 1, kDigitPairs.data() + 2 * (v % 100), 2);
+    std::memcpy(at + 1, kDigitPairs + 2 * (v % 100), 2);
     return at + 3;
   }
   if (v >= 10) {
-    std::memcpy(at, kDigitPairs.data() + 2 * v, 2);
+    std::memcpy(at, kDigitPairs + 2 * v, 2);
     return at + 2;
   }
   *at = static_cast<char>('0' + v);

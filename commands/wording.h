@@ -93,6 +93,12 @@ void appendYear(std::string& out, double year);
 inline constexpr std::size_t kYearRoom = 64;
 char* putYear(char* at, double year);
 
+// A whole year from 1 to 9999, as nearly every year is, told without
+// trunc's call.
+inline bool isYearOfMonths(double year) {
+  return year >= 1 && year <= 9999 && static_cast<double>(static_cast<int>(year)) == year;
+}
+
 // The digits of a whole number as to_chars writes them, at at; returns
 // their end. At has room for 20 of them.
 char* putWholeNumber(char* at, std::uint64_t n);
