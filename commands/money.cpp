@@ -18,21 +18,26 @@ namespace {
 // without the library call.
 constexpr double kWhole = 0x1p52;
 
+// A product with 100 (finite, not negative, below kLargestAmount) rounded
+// to the nearest whole number, ties to even.
+double nearestWhole(double scaled) { return (scaled + kWhole) - kWhole; }
+
+// Whether the product lands exactly on a half, the one place where its
+// rounding may differ from printf's of the exact value. (It is never
+// more than a half from its nearest whole number.)
+bool onHalf(double scaled, double whole) { return std::fabs(scaled - whole) >= 0.5; }
+
 // The cents of an amount of size size (finite, not negative, below
 // kLargestAmount) whose product with 100 is scaled: the product rounded to
 // the nearest whole number, ties to even, as printf rounds the exact value.
 // The product may be inexact; only where it lands exactly on a half does
 // the part it lost, which fma gives exactly, decide the way.
-[[gnu::noinline]] double centsOfHalf(double size, double scaled, double even) {
-  const double lost = std::fma(size, 100, -scaled);
-  if (lost == 0) return even;
-  return lost > 0 ? std::ceil(scaled) : std::floor(scaled);
-}
-
 double centsOfSize(double size, double scaled) {
-  const double cents = (scaled + kWhole) - kWhole;
-  if (std::fabs(scaled - cents) == 0.5) [[unlikely]] return centsOfHalf(size, scaled, cents);
-  return cents;
+  const double cents = nearestWhole(scaled);
+  if (!onHalf(scaled, cents)) return cents;
+  const double lost = std::fma(size, 100, -scaled);
+  if (lost == 0) return cents;
+  return lost > 0 ? std::ceil(scaled) : std::floor(scaled);
 }
 
 }  // namespace
@@ -92,36 +97,40 @@ void putWholeDigits(char* end, Whole whole) {
 }
 
 // Below a million dollars, the size of every amount a household keeps,
-// the cents have at most eight digits: their four pairs are worked out in
-// 32 bits, the dollars' three stored in one word with their leading zeros
-// shifted out, and the point and the cents in another. This takes a
-// little-endian machine, where a word's lowest byte is stored first.
+// the cents have at most eight digits. They are split all at once in one
+// word, with no table: into two halves of four digits, each half into two
+// pairs, each pair into two digits, a split of each kind made for every
+// part of the word by one multiply by a reciprocal that the parts are too
+// small to get wrong (x * 10486 >> 20 is x / 100 below 43699, x * 103 >> 10
+// is x / 10 below 179), the parts kept apart by their lanes' width. This
+// takes a little-endian machine, where a word's lowest byte is stored first.
 constexpr bool kEightDigitWords = std::endian::native == std::endian::little;
 constexpr std::uint32_t kEightDigitCents = 100'000'000;
 // The largest product with 100 that is sure to round below it.
 constexpr double kEightDigitScaled = kEightDigitCents - 0.5;
 
-// The two digits of pair (below 100) as a word, the first in its lowest byte.
-std::uint64_t pairAt(std::uint32_t pair) {
-  std::uint16_t two;
-  std::memcpy(&two, kDigitPairs + 2 * pair, 2);
-  return two;
+// The eight digits of n (below kEightDigitCents), leading zeros included,
+// as bytes from 0 to 9, the first digit in the lowest byte.
+std::uint64_t eightDigits(std::uint32_t n) {
+  const std::uint32_t high = n / 10000;
+  std::uint64_t parts = high | std::uint64_t{n - high * 10000} << 32;  // two in 32-bit lanes
+  const std::uint64_t hundreds = (parts * 10486 >> 20) & 0x0000'007F'0000'007FULL;
+  parts = hundreds | (parts - hundreds * 100) << 16;  // four in 16-bit lanes
+  const std::uint64_t tens = (parts * 103 >> 10) & 0x000F'000F'000F'000FULL;
+  return tens | (parts - tens * 10) << 8;  // eight in bytes
 }
 
 // "1234.50" of cents below kEightDigitCents at at, returning its end; writes
-// up to 8 bytes past at.
+// up to 10 bytes from at. The dollars are the first six digits, shown from
+// the first that is not 0, and the last of them always.
 char* putEightDigitMoney(char* at, std::uint32_t cents) {
-  const std::uint32_t dollars = cents / 100;
-  const std::uint32_t hundreds = dollars / 100;
-  const std::uint32_t tenThousands = hundreds / 100;
-  // The dollars' six digits, their first in the lowest byte.
-  const std::uint64_t dollarText = pairAt(tenThousands) | pairAt(hundreds - tenThousands * 100) << 16 |
-                                   pairAt(dollars - hundreds * 100) << 32;
-  const auto zeros = static_cast<int>(6 - wholeDigitCount(dollars));
-  const std::uint64_t shown = dollarText >> (8 * zeros);
-  std::memcpy(at, &shown, 8);
+  const std::uint64_t digits = eightDigits(cents);
+  const int zeros = std::countr_zero(digits | std::uint64_t{1} << 40) / 8;
+  const std::uint64_t text = digits + 0x3030'3030'3030'3030ULL;
+  const std::uint64_t dollars = text >> (8 * zeros);
+  std::memcpy(at, &dollars, 8);
   at += 6 - zeros;
-  const std::uint32_t tail = '.' | static_cast<std::uint32_t>(pairAt(cents - dollars * 100)) << 8;
+  const auto tail = static_cast<std::uint32_t>('.' | text >> 48 << 8);
   std::memcpy(at, &tail, 4);
   return at + 3;
 }
@@ -207,9 +216,10 @@ static_assert(kAmountRoom > std::numeric_limits<double>::max_exponent10 + 5);
 
 namespace {
 
-// An amount of a million or more in size, or not finite: apart from the
-// common case, so that it keeps its few instructions.
-[[gnu::noinline]] char* putLargeAmount(char* at, double amount) {
+// An amount of a million or more in size, not finite, or on a half cent:
+// apart from the common case, so that it keeps its few instructions and
+// needs no frame of its own.
+[[gnu::noinline]] char* putRareAmount(char* at, double amount) {
   if (auto cents = centsOf(amount)) return putMoney(at, *cents);
   const std::string_view word = std::isnan(amount) ? "nan" : !std::isinf(amount) ? "" : amount < 0 ? "-inf" : "inf";
   if (!word.empty()) return std::copy(word.begin(), word.end(), at);
@@ -218,13 +228,20 @@ namespace {
 
 }  // namespace
 
+// The sign is written and then kept or passed over: it is kept for a
+// negative amount that shows some cents, told by its sign bit (-0 shows
+// none) and by the cents' carry past 32 bits when one less than 2^32 is
+// added to them.
 char* putAmount(char* at, double amount) {
   const double size = std::fabs(amount);
   const double scaled = size * 100;
-  if (!kEightDigitWords || !(scaled < kEightDigitScaled)) [[unlikely]] return putLargeAmount(at, amount);
-  const auto cents = static_cast<std::uint32_t>(centsOfSize(size, scaled));
+  if (!kEightDigitWords || !(scaled < kEightDigitScaled)) [[unlikely]] return putRareAmount(at, amount);
+  const double whole = nearestWhole(scaled);
+  if (onHalf(scaled, whole)) [[unlikely]] return putRareAmount(at, amount);
+  const auto cents = static_cast<std::uint32_t>(whole);
+  const std::uint64_t someCents = (std::uint64_t{cents} + UINT32_MAX) >> 32;
   *at = '-';
-  at += amount < 0 && cents != 0;
+  at += (std::bit_cast<std::uint64_t>(amount) >> 63) & someCents;
   return putEightDigitMoney(at, cents);
 }
 
