@@ -69,19 +69,23 @@ void checkLeftovers(const std::filesystem::path& books, const Ledger& ledger, Fi
   }
 }
 
+// Written in place in the output, for the finding nearly every record of
+// centuries' books has.
 void FindingLines::add(std::string_view fileName, std::uint64_t record, std::string_view what) {
-  std::string& out = output_.text();
-  appendRecordName(out, fileName, record);
-  out += ": ";
-  out += what;
-  out += '\n';
+  output_.put(fileName.size() + kRecordNameRoom + 2 + what.size() + 1, [&](char* at) {
+    at = putRecordName(at, fileName, record);
+    *at++ = ':';
+    *at++ = ' ';
+    at = std::copy(what.begin(), what.end(), at);
+    *at++ = '\n';
+    return at;
+  });
   ++count_;
 }
 
 void FindingLines::add(std::string_view what) {
-  std::string& out = output_.text();
-  out += what;
-  out += '\n';
+  output_.write(what);
+  output_.write("\n");
   ++count_;
 }
 

@@ -59,9 +59,11 @@ void exportCsv(const std::vector<const Ledger*>& ledgers, Output& output) {
   const bool named = ledgers.size() > 1;
   std::vector<const LedgerKind*> kinds;
   for (const Ledger* l : ledgers) kinds.push_back(&l->kind);
-  CsvLine header(output.text());
+  std::string headerLine;
+  CsvLine header(headerLine);
   for (const std::string& column : csvColumns(kinds)) header.field(column);
   header.end();
+  output.write(headerLine);
 
   std::size_t before = 0;  // the other ledgers' categories ahead of this one's
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
@@ -73,30 +75,32 @@ void exportCsv(const std::vector<const Ledger*>& ledgers, Output& output) {
     const ShortText name(named ? csvField(ledger.kind.name) + "," : "");
     const ShortText emptyBefore(std::string(before, ',')), emptyAfter(std::string(after, ','));
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
-      RecordText row;
-      row.put(name);
-      row.putNumber(n);
-      row.put(',');
-      row.put(putYear, r.year());
-      row.put(',');
-      putMonth(row, r.month(), "", csvField);
-      row.put(emptyBefore);
-      for (std::size_t k = 0; k < r.amounts(); ++k) {
+      putRecord(output, [&](RecordText& row) {
+        row.put(name);
+        row.putNumber(n);
         row.put(',');
-        row.put(putAmount, r.amount(k));
-      }
-      row.put(emptyAfter);
-      row.put(',');
-      row.put(putAmount, r.total());
-      row.put(kCsvLineEnd);
-      output.write(row.text());
+        row.put(putYear, r.year());
+        row.put(',');
+        putMonth(row, r.month(), "", csvField);
+        row.put(emptyBefore);
+        for (std::size_t k = 0; k < r.amounts(); ++k) {
+          row.put(',');
+          row.put(putAmount, r.amount(k));
+        }
+        row.put(emptyAfter);
+        row.put(',');
+        row.put(putAmount, r.total());
+        row.put(kCsvLineEnd);
+      });
     });
     before += ledger.kind.categories.size();
   }
   if (!named) {
-    CsvLine origin(output.text());
+    std::string originLine;
+    CsvLine origin(originLine);
     origin.field(originField(originOf(ledgers.front()->snapshot)));
     origin.end();
+    output.write(originLine);
   }
 }
 
@@ -113,22 +117,22 @@ void exportJson(const std::vector<const Ledger*>& ledgers, Output& output) {
     output.write(jsonString(ledger.kind.name) + ": [");
     bool first = true;
     forEachUsedRecord(ledger, [&](RecordNumber n, const RecordView& r) {
-      RecordText record;
-      record.put(first ? "\n    {\"record\": " : ",\n    {\"record\": ");
-      record.putNumber(n);
-      record.put(", \"year\": ");
-      putJsonNumber(record, r.year(), putYear);
-      record.put(", \"month\": ");
-      putMonth(record, r.month(), "\"", jsonString);
-      record.put(", \"amounts\": {");
-      for (std::size_t k = 0; k < r.amounts(); ++k) {
-        record.put(keys[k]);
-        putJsonNumber(record, r.amount(k), putAmount);
-      }
-      record.put("}, \"total\": ");
-      putJsonNumber(record, r.total(), putAmount);
-      record.put('}');
-      output.write(record.text());
+      putRecord(output, [&](RecordText& record) {
+        record.put(first ? "\n    {\"record\": " : ",\n    {\"record\": ");
+        record.putNumber(n);
+        record.put(", \"year\": ");
+        putJsonNumber(record, r.year(), putYear);
+        record.put(", \"month\": ");
+        putMonth(record, r.month(), "\"", jsonString);
+        record.put(", \"amounts\": {");
+        for (std::size_t k = 0; k < r.amounts(); ++k) {
+          record.put(keys[k]);
+          putJsonNumber(record, r.amount(k), putAmount);
+        }
+        record.put("}, \"total\": ");
+        putJsonNumber(record, r.total(), putAmount);
+        record.put('}');
+      });
       first = false;
     });
     output.write(first ? "]" : "\n  ]");

@@ -113,8 +113,8 @@ const ShortText kBalancingLine(std::string(kIndent) + kAssetsAccount + "\n");
 // A journal checked strictly names its commodity and every account it
 // posts to before it uses them: all the ledgers' categories, and the
 // account each month balances against.
-void appendDeclarations(std::string& out, const std::vector<Accounts>& ledgers) {
-  out += kCommodityDeclaration;
+std::string declarations(const std::vector<Accounts>& ledgers) {
+  std::string out = kCommodityDeclaration;
   out += '\n';
   for (const Accounts& accounts : ledgers)
     for (const Posting& posting : accounts.postings) {
@@ -125,6 +125,7 @@ void appendDeclarations(std::string& out, const std::vector<Accounts>& ledgers) 
   out += "account ";
   out += kAssetsAccount;
   out += "\n\n";
+  return out;
 }
 
 // The most a transaction takes: its first line (the date, the words, the
@@ -168,15 +169,15 @@ void putTransaction(RecordText& text, const Accounts& accounts, RecordNumber n, 
 }
 
 // What makes the record unsound, then all its fields.
-void appendComment(std::string& out, const Ledger& ledger, RecordNumber n, const RecordView& r,
-                   std::span<const RecordFinding> findings) {
-  out += "; " + recordName(ledger.fileName(), n) + ":";
+std::string comment(const Ledger& ledger, RecordNumber n, const RecordView& r, std::span<const RecordFinding> findings) {
+  std::string out = "; " + recordName(ledger.fileName(), n) + ":";
   for (const RecordFinding& f : findings)
     if (f.kind == Soundness::Unsound) out += " " + f.what + ";";
   out += " year " + yearText(r.year()) +
          ", month \"" + monthText(r.month()) + "\", amounts";
   for (std::size_t k = 0; k < r.amounts(); ++k) out += std::string(k > 0 ? ", " : " ") + amountText(r.amount(k));
   out += ", total " + amountText(r.total()) + "\n\n";
+  return out;
 }
 
 }  // namespace
@@ -187,7 +188,7 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
                std::string(kAssetsAccount) + ".\n\n");
   std::vector<Accounts> accounts;
   for (const Ledger* ledger : ledgers) accounts.push_back(accountsOf(*ledger));
-  appendDeclarations(output.text(), accounts);
+  output.write(declarations(accounts));
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger* ledger = ledgers[i];
     RecordJudge judge(*ledger, latestYear);
@@ -196,11 +197,9 @@ void exportJournal(const std::vector<const Ledger*>& ledgers, double latestYear,
       // Most records have no finding.
       if (!findings.empty()) noteVerdict(output, *ledger, n, findings, "written as a comment", "included");
       if (!findings.empty() && isUnsound(findings)) {
-        appendComment(output.text(), *ledger, n, r, findings);
+        output.write(comment(*ledger, n, r, findings));
       } else {
-        RecordText text;
-        putTransaction(text, accounts[i], n, r, *judge.month());
-        output.write(text.text());
+        putRecord(output, [&](RecordText& text) { putTransaction(text, accounts[i], n, r, *judge.month()); });
       }
     });
   }

@@ -9,21 +9,25 @@
 
 namespace hb {
 
-// Room for a full buffer and the piece that fills it, so that it is never
-// moved while it is used; the same for the notes.
-Output::Output(int out, std::FILE* err)
-    : out_(out), err_(err), notes_(std::make_unique_for_overwrite<char[]>(2 * kBufferSize)), notesRoom_(2 * kBufferSize) {
-  buffer_.reserve(2 * kBufferSize);
+Output::Gathered::Gathered() : bytes_(std::make_unique_for_overwrite<char[]>(2 * kBufferSize)), room_(2 * kBufferSize) {}
+
+// No command's records make a piece this long; a whole report written as
+// one text may.
+void Output::Gathered::widen(std::size_t most) {
+  if (most <= room_) return;
+  bytes_ = std::make_unique_for_overwrite<char[]>(most);
+  room_ = most;
 }
+
+Output::Output(int out, std::FILE* err) : out_(out), err_(err) {}
 
 void Output::write(std::string_view text) {
-  buffer_.append(text);
-  if (buffer_.size() >= kBufferSize) writeOut();
+  put(text.size(), [&](char* at) { return std::copy(text.begin(), text.end(), at); });
 }
 
-std::string& Output::text() {
-  if (buffer_.size() >= kBufferSize) writeOut();
-  return buffer_;
+void Output::makeRoom(std::size_t most) {
+  writeOut();
+  results_.widen(most);
 }
 
 void Output::notes(const Notes& lines) {
@@ -35,25 +39,20 @@ void Output::noteLater(std::string_view line) {
   noteLater(line.size(), [&](char* at) { return std::copy(line.begin(), line.end(), at); });
 }
 
-// A note longer than a full buffer, which no command's records make, has
-// room made for it once the notes before it are out.
 char* Output::noteRoom(std::size_t most) {
   constexpr std::string_view kPrefix = "homebooks: ";
   const std::size_t line = kPrefix.size() + most + 1;
-  if (notesSize_ + line > notesRoom_) {
+  if (!notes_.fits(line)) {
     writeNotes();
-    if (line > notesRoom_) {
-      notes_ = std::make_unique_for_overwrite<char[]>(line);
-      notesRoom_ = line;
-    }
+    notes_.widen(line);
   }
-  return std::copy(kPrefix.begin(), kPrefix.end(), notes_.get() + notesSize_);
+  return std::copy(kPrefix.begin(), kPrefix.end(), notes_.end());
 }
 
 void Output::endNote(char* end) {
   *end = '\n';
-  notesSize_ = static_cast<std::size_t>(end + 1 - notes_.get());
-  if (notesSize_ >= kBufferSize) writeNotes();
+  notes_.endAt(end + 1);
+  if (notes_.full()) writeNotes();
 }
 
 void Output::finish() {
@@ -62,29 +61,29 @@ void Output::finish() {
 }
 
 void Output::writeNotes() {
-  if (notesSize_ == 0) return;
+  if (notes_.text().empty()) return;
   writeOut();
-  std::fwrite(notes_.get(), 1, notesSize_, err_);
+  std::fwrite(notes_.text().data(), 1, notes_.text().size(), err_);
   std::fflush(err_);
-  notesSize_ = 0;
+  notes_.clear();
 }
 
 // A write may take part of the text, or be cut off by a signal before it
 // takes any; the rest is written again until all of it is out. What failed
 // is dropped, so that the failure's own note is not held up by it.
 void Output::writeOut() {
-  std::string_view rest = buffer_;
+  std::string_view rest = results_.text();
   while (!rest.empty()) {
     const ssize_t written = ::write(out_, rest.data(), rest.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       const int error = written < 0 ? errno : EIO;
-      buffer_.clear();
+      results_.clear();
       failWithErrno("standard output", "cannot write", error);
     }
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
-  buffer_.clear();
+  results_.clear();
 }
 
 }  // namespace hb

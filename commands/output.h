@@ -22,10 +22,15 @@ class Output {
 
   // The text as it is, after what came before.
   void write(std::string_view text);
-  // The buffer itself, for the append helpers (money.h, escape.h): append
-  // one piece (a row, a record) to it, and ask for it again for the next,
-  // so that what has gathered goes out once it fills.
-  std::string& text();
+  // The same, written in place: write(at) puts at most most bytes at at and
+  // returns their end. For the exports, which write every record by
+  // pointer straight into the buffer, with no copy of their own.
+  template <class Write>
+  void put(std::size_t most, Write&& write) {
+    if (!results_.fits(most)) makeRoom(most);
+    results_.endAt(write(results_.end()));
+    if (results_.full()) writeOut();
+  }
   // A line on standard error, after all that was written before it.
   void note(std::string_view line) { notes({std::string(line)}); }
   // One write for many lines, as many as a full ledger's records.
@@ -35,9 +40,8 @@ class Output {
   // ends: for the notes a command makes as it writes, which come after the
   // output written before them.
   void noteLater(std::string_view line);
-  // The same, written in place: write(at) puts at most most bytes at at
-  // and returns their end. For the notes a command makes of its records,
-  // which need no text of their own in between.
+  // The same, written in place, as put writes: for the notes a command
+  // makes of its records, which need no text of their own in between.
   template <class Write>
   void noteLater(std::size_t most, Write&& write) {
     endNote(write(noteRoom(most)));
@@ -48,7 +52,29 @@ class Output {
   void finish();
 
  private:
+  // The bytes gathered for one stream, with room past a full buffer for
+  // the piece that fills it, so that every piece is written where it
+  // stays.
+  class Gathered {
+   public:
+    Gathered();
+    bool fits(std::size_t most) const { return most <= room_ - size_; }
+    // Room for a piece longer than the whole room, once nothing is gathered.
+    void widen(std::size_t most);
+    char* end() { return bytes_.get() + size_; }
+    void endAt(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.get()); }
+    bool full() const { return size_ >= kBufferSize; }
+    std::string_view text() const { return {bytes_.get(), size_}; }
+    void clear() { size_ = 0; }
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t room_, size_ = 0;
+  };
+
   void writeOut();
+  // Room for a piece of at most most bytes, what was gathered written out.
+  void makeRoom(std::size_t most);
   // Where a note of at most most bytes goes, after its "homebooks: ".
   char* noteRoom(std::size_t most);
   // The note written up to end.
@@ -56,11 +82,7 @@ class Output {
 
   int out_;
   std::FILE* err_;
-  std::string buffer_;
-  // "homebooks: " lines waiting, notesSize_ bytes of notesRoom_: room for a
-  // full buffer and the note that fills it, which is written in place.
-  std::unique_ptr<char[]> notes_;
-  std::size_t notesRoom_ = 0, notesSize_ = 0;
+  Gathered results_, notes_;
 };
 
 }  // namespace hb

@@ -1,7 +1,7 @@
-// A record's text for the exports, made by pointer in a buffer on the stack
-// and appended to the output in one piece: a full export writes a few
-// hundred thousand fields, each of which would otherwise be an append of
-// its own. Each export states the most its record takes and checks it
+// A record's text for the exports, made by pointer straight in the
+// output's buffer: a full export writes a few hundred thousand fields,
+// each of which would otherwise be an append of its own, and every record
+// a copy. Each export states the most its record takes and checks it
 // against kRecordRoom when it is built.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/output.h"
 #include "commands/wording.h"
 #include "records/record_file.h"
 
@@ -42,7 +43,11 @@ class ShortText {
 class RecordText {
  public:
   static constexpr std::size_t kRecordRoom = 8192;
+  // The room a record is written in: a ShortText's copy may reach past the
+  // end of the text.
+  static constexpr std::size_t kWrittenRoom = kRecordRoom + ShortText::kRoom;
 
+  explicit RecordText(char* at) : at_(at) {}
   void put(char c) { *at_++ = c; }
   void put(std::string_view text) { at_ = std::copy(text.begin(), text.end(), at_); }
   void put(const ShortText& text) {
@@ -57,12 +62,21 @@ class RecordText {
   // within the room its export states, and returns its end.
   template <std::invocable<char*> Write>
   void put(Write&& write) { at_ = write(at_); }
-  std::string_view text() const { return {bytes_, static_cast<std::size_t>(at_ - bytes_)}; }
+  char* end() const { return at_; }
 
  private:
-  // A ShortText's copy may reach past the end of the text.
-  char bytes_[kRecordRoom + ShortText::kRoom];
-  char* at_ = bytes_;
+  char* at_;
 };
+
+// One record's text, which write(RecordText&) puts, written out after
+// what came before it.
+template <class Write>
+void putRecord(Output& output, Write&& write) {
+  output.put(RecordText::kWrittenRoom, [&](char* at) {
+    RecordText text(at);
+    write(text);
+    return text.end();
+  });
+}
 
 }  // namespace hb

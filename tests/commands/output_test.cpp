@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -56,7 +57,7 @@ TEST(CommandOutput, ArrivesWholeThroughWritesCutShortBySignals) {
   std::FILE* err = std::fopen("/dev/null", "w");
   {
     Output output(pipeEnds[1], err);
-    for (std::size_t at = 0; at < expected.size(); at += 1000) output.text() += expected.substr(at, 1000);
+    for (std::size_t at = 0; at < expected.size(); at += 1000) output.write(expected.substr(at, 1000));
     output.finish();
   }
   const itimerval off{};
@@ -98,7 +99,7 @@ TEST(CommandOutput, ANoteComesAfterWhatWasWrittenBeforeIt) {
     Output output(pipeEnds[1], err);
     output.write("a row\n");
     output.note("about the row");
-    output.text() += "another\n";
+    output.put(64, [](char* at) { return std::copy_n("another\n", 8, at); });
     output.noteLater("about another");
     output.write("the last\n");
     output.finish();
@@ -110,23 +111,28 @@ TEST(CommandOutput, ANoteComesAfterWhatWasWrittenBeforeIt) {
   ::close(pipeEnds[0]);
 }
 
-// Notes are written in place in a buffer of their own; one longer than it
-// is given room, after the notes before it.
-TEST(CommandOutput, ANoteLongerThanItsBufferArrivesWholeAfterTheNotesBeforeIt) {
+// Results and notes are written in place, each in a buffer of their own;
+// a text or a note longer than it is given room, after what came before it.
+TEST(CommandOutput, APieceLongerThanItsBufferArrivesWholeAfterWhatCameBeforeIt) {
   std::FILE* err = std::tmpfile();
-  const int out = ::open("/dev/null", O_WRONLY);
-  const std::string longNote(3 * Output::kBufferSize, 'x');
+  std::FILE* out = std::tmpfile();
+  const std::string longNote(3 * Output::kBufferSize, 'x'), longText(3 * Output::kBufferSize, 'y');
   {
-    Output output(out, err);
+    Output output(::fileno(out), err);
     output.noteLater("before");
     output.noteLater(longNote);
     output.noteLater("after");
+    output.write("before\n");
+    output.write(longText);
+    output.write("after\n");
     output.finish();
   }
   std::rewind(err);
   EXPECT_EQ(readAll(::fileno(err)), "homebooks: before\nhomebooks: " + longNote + "\nhomebooks: after\n");
+  std::rewind(out);
+  EXPECT_TRUE(readAll(::fileno(out)) == "before\n" + longText + "after\n");
   std::fclose(err);
-  ::close(out);
+  std::fclose(out);
 }
 
 }  // namespace
