@@ -121,7 +121,7 @@ std::uint64_t eightDigits(std::uint32_t n) {
 }
 
 // "1234.50" of cents below kEightDigitCents at at, returning its end; writes
-// up to 10 bytes from at. The dollars are the first six digits, shown from
+// up to 9 bytes from at. The dollars are the first six digits, shown from
 // the first that is not 0, and the last of them always.
 char* putEightDigitMoney(char* at, std::uint32_t cents) {
   const std::uint64_t digits = eightDigits(cents);
@@ -130,8 +130,9 @@ char* putEightDigitMoney(char* at, std::uint32_t cents) {
   const std::uint64_t dollars = text >> (8 * zeros);
   std::memcpy(at, &dollars, 8);
   at += 6 - zeros;
-  const auto tail = static_cast<std::uint32_t>('.' | text >> 48 << 8);
-  std::memcpy(at, &tail, 4);
+  const auto hundredths = static_cast<std::uint16_t>(text >> 48);
+  *at = '.';
+  std::memcpy(at + 1, &hundredths, 2);
   return at + 3;
 }
 
