@@ -172,7 +172,11 @@ void putTransaction(RecordText& text, const Accounts& accounts, RecordNumber n, 
 std::string comment(const Ledger& ledger, RecordNumber n, const RecordView& r, std::span<const RecordFinding> findings) {
   std::string out = "; " + recordName(ledger.fileName(), n) + ":";
   for (const RecordFinding& f : findings)
-    if (f.kind == Soundness::Unsound) out += " " + f.what + ";";
+    if (f.kind == Soundness::Unsound) {
+      out += ' ';
+      out += f.what;
+      out += ';';
+    }
   out += " year " + yearText(r.year()) +
          ", month \"" + monthText(r.month()) + "\", amounts";
   for (std::size_t k = 0; k < r.amounts(); ++k) out += std::string(k > 0 ? ", " : " ") + amountText(r.amount(k));

@@ -86,12 +86,16 @@ RecordNumber FirstOfMonth::firstOfOtherYear(double year, int month, RecordNumber
   return otherYears_.try_emplace({year, month}, n).first->second;
 }
 
+void Findings::grow() {
+  slots_.emplace_back();
+  all_.emplace_back();
+}
+
 std::string& Findings::add(Soundness kind) {
-  if (count_ == list_.size()) list_.emplace_back();
-  RecordFinding& finding = list_[count_++];
-  finding.kind = kind;
-  finding.what.clear();
-  return finding.what;
+  Slot& slot = next(kind);
+  slot.isKept = false;
+  slot.written.clear();
+  return slot.written;
 }
 
 // The words of a finding are made only for a record that has one: most
@@ -112,7 +116,7 @@ void RecordJudge::judgeYear(double year) {
     yearWords_.assign(text, at);
     wordedYear_ = year;
   }
-  findings_.add(fault.empty() ? Soundness::Suspicious : Soundness::Unsound) = yearWords_;
+  findings_.add(fault.empty() ? Soundness::Suspicious : Soundness::Unsound, yearWords_);
 }
 
 RecordJudge::RecordJudge(const Ledger& ledger, double latestYear)

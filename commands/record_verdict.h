@@ -29,9 +29,10 @@ namespace hb {
 
 enum class Soundness { Unsound, Suspicious };
 
+// The words last until the next record is judged.
 struct RecordFinding {
   Soundness kind;
-  std::string what;  // "year 2026.5 is not a whole number"
+  std::string_view what;  // "year 2026.5 is not a whole number"
 };
 
 // What makes a year no month's year: "is not a whole number", "is not a
@@ -69,16 +70,46 @@ class FirstOfMonth {
 };
 
 // The findings of one record, their words written into strings kept from
-// record to record: books of centuries have a finding at most records.
+// record to record, or kept by the judge for the records that share them:
+// books of centuries have a finding at most records, nearly always the
+// same one as the record before.
 class Findings {
  public:
   // The words of a new finding of the kind, empty, to be written.
   std::string& add(Soundness kind);
+  // A new finding of the kind in words that last until the next record.
+  void add(Soundness kind, std::string_view kept) {
+    Slot& slot = next(kind);
+    slot.isKept = true;
+    slot.kept = kept;
+  }
   void clear() { count_ = 0; }
-  std::span<const RecordFinding> all() const { return {list_.data(), count_}; }
+  // Views of the words as they are now, once every finding's are written.
+  std::span<const RecordFinding> all() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const Slot& slot = slots_[i];
+      all_[i] = {slot.kind, slot.isKept ? slot.kept : std::string_view(slot.written)};
+    }
+    return {all_.data(), count_};
+  }
 
  private:
-  std::vector<RecordFinding> list_;
+  struct Slot {
+    Soundness kind;
+    bool isKept;
+    std::string written;
+    std::string_view kept;
+  };
+  Slot& next(Soundness kind) {
+    if (count_ == slots_.size()) [[unlikely]] grow();
+    Slot& slot = slots_[count_++];
+    slot.kind = kind;
+    return slot;
+  }
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::vector<RecordFinding> all_;  // a finding for each slot, as all gives them
   std::size_t count_ = 0;
 };
 
