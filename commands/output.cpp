@@ -39,20 +39,9 @@ void Output::noteLater(std::string_view line) {
   noteLater(line.size(), [&](char* at) { return std::copy(line.begin(), line.end(), at); });
 }
 
-char* Output::noteRoom(std::size_t most) {
-  constexpr std::string_view kPrefix = "homebooks: ";
-  const std::size_t line = kPrefix.size() + most + 1;
-  if (!notes_.fits(line)) {
-    writeNotes();
-    notes_.widen(line);
-  }
-  return std::copy(kPrefix.begin(), kPrefix.end(), notes_.end());
-}
-
-void Output::endNote(char* end) {
-  *end = '\n';
-  notes_.endAt(end + 1);
-  if (notes_.full()) writeNotes();
+void Output::makeNoteRoom(std::size_t line) {
+  writeNotes();
+  notes_.widen(line);
 }
 
 void Output::finish() {

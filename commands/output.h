@@ -4,6 +4,7 @@
 // command's memory does not grow with the books.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -44,7 +45,12 @@ class Output {
   // makes of its records, which need no text of their own in between.
   template <class Write>
   void noteLater(std::size_t most, Write&& write) {
-    endNote(write(noteRoom(most)));
+    const std::size_t line = kNotePrefix.size() + most + 1;
+    if (!notes_.fits(line)) makeNoteRoom(line);
+    char* const end = write(std::copy(kNotePrefix.begin(), kNotePrefix.end(), notes_.end()));
+    *end = '\n';
+    notes_.endAt(end + 1);
+    if (notes_.full()) writeNotes();
   }
   // Writes out the notes waiting, after the output written before them.
   void writeNotes();
@@ -75,10 +81,9 @@ class Output {
   void writeOut();
   // Room for a piece of at most most bytes, what was gathered written out.
   void makeRoom(std::size_t most);
-  // Where a note of at most most bytes goes, after its "homebooks: ".
-  char* noteRoom(std::size_t most);
-  // The note written up to end.
-  void endNote(char* end);
+  static constexpr std::string_view kNotePrefix = "homebooks: ";
+  // Room for a line of at most line bytes, the notes waiting written out.
+  void makeNoteRoom(std::size_t line);
 
   int out_;
   std::FILE* err_;
