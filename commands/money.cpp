@@ -11,21 +11,8 @@
 #include "commands/digit_pairs.h"
 
 namespace hb {
+using namespace common_amount;
 namespace {
-
-// Adding and taking away 2^52 rounds a double below it in size to a whole
-// number, ties to even, as the default rounding mode has it: nearbyint
-// without the library call.
-constexpr double kWhole = 0x1p52;
-
-// A product with 100 (finite, not negative, below kLargestAmount) rounded
-// to the nearest whole number, ties to even.
-double nearestWhole(double scaled) { return (scaled + kWhole) - kWhole; }
-
-// Whether the product lands exactly on a half, the one place where its
-// rounding may differ from printf's of the exact value. (It is never
-// more than a half from its nearest whole number.)
-bool onHalf(double scaled, double whole) { return std::fabs(scaled - whole) >= 0.5; }
 
 // The cents of an amount of size size (finite, not negative, below
 // kLargestAmount) whose product with 100 is scaled: the product rounded to
@@ -94,46 +81,6 @@ void putWholeDigits(char* end, Whole whole) {
   }
   if (whole >= 10) std::memcpy(end - 2, kDigitPairs + 2 * whole, 2);
   else end[-1] = static_cast<char>('0' + whole);
-}
-
-// Below a million dollars, the size of every amount a household keeps,
-// the cents have at most eight digits. They are split all at once in one
-// word, with no table: into two halves of four digits, each half into two
-// pairs, each pair into two digits, a split of each kind made for every
-// part of the word by one multiply by a reciprocal that the parts are too
-// small to get wrong (x * 10486 >> 20 is x / 100 below 43699, x * 103 >> 10
-// is x / 10 below 179), the parts kept apart by their lanes' width. This
-// takes a little-endian machine, where a word's lowest byte is stored first.
-constexpr bool kEightDigitWords = std::endian::native == std::endian::little;
-constexpr std::uint32_t kEightDigitCents = 100'000'000;
-// The largest product with 100 that is sure to round below it.
-constexpr double kEightDigitScaled = kEightDigitCents - 0.5;
-
-// The eight digits of n (below kEightDigitCents), leading zeros included,
-// as bytes from 0 to 9, the first digit in the lowest byte.
-std::uint64_t eightDigits(std::uint32_t n) {
-  const std::uint32_t high = n / 10000;
-  std::uint64_t parts = high | std::uint64_t{n - high * 10000} << 32;  // two in 32-bit lanes
-  const std::uint64_t hundreds = (parts * 10486 >> 20) & 0x0000'007F'0000'007FULL;
-  parts = hundreds | (parts - hundreds * 100) << 16;  // four in 16-bit lanes
-  const std::uint64_t tens = (parts * 103 >> 10) & 0x000F'000F'000F'000FULL;
-  return tens | (parts - tens * 10) << 8;  // eight in bytes
-}
-
-// "1234.50" of cents below kEightDigitCents at at, returning its end; writes
-// up to 9 bytes from at. The dollars are the first six digits, shown from
-// the first that is not 0, and the last of them always.
-char* putEightDigitMoney(char* at, std::uint32_t cents) {
-  const std::uint64_t digits = eightDigits(cents);
-  const int zeros = std::countr_zero(digits | std::uint64_t{1} << 40) / 8;
-  const std::uint64_t text = digits + 0x3030'3030'3030'3030ULL;
-  const std::uint64_t dollars = text >> (8 * zeros);
-  std::memcpy(at, &dollars, 8);
-  at += 6 - zeros;
-  const auto hundredths = static_cast<std::uint16_t>(text >> 48);
-  *at = '.';
-  std::memcpy(at + 1, &hundredths, 2);
-  return at + 3;
 }
 
 // "-1234.50" written at at: below a million dollars as above; past it the
@@ -217,33 +164,15 @@ static_assert(kAmountRoom > std::numeric_limits<double>::max_exponent10 + 5);
 
 namespace {
 
-// An amount of a million or more in size, not finite, or on a half cent:
-// apart from the common case, so that it keeps its few instructions and
+}  // namespace
+
+// Apart from the common case, so that it keeps its few instructions and
 // needs no frame of its own.
-[[gnu::noinline]] char* putRareAmount(char* at, double amount) {
+[[gnu::noinline]] char* common_amount::putRareAmount(char* at, double amount) {
   if (auto cents = centsOf(amount)) return putMoney(at, *cents);
   const std::string_view word = std::isnan(amount) ? "nan" : !std::isinf(amount) ? "" : amount < 0 ? "-inf" : "inf";
   if (!word.empty()) return std::copy(word.begin(), word.end(), at);
   return at + std::snprintf(at, kAmountRoom, "%.2f", amount);
-}
-
-}  // namespace
-
-// The sign is written and then kept or passed over: it is kept for a
-// negative amount that shows some cents, told by its sign bit (-0 shows
-// none) and by the cents' carry past 32 bits when one less than 2^32 is
-// added to them.
-char* putAmount(char* at, double amount) {
-  const double size = std::fabs(amount);
-  const double scaled = size * 100;
-  if (!kEightDigitWords || !(scaled < kEightDigitScaled)) [[unlikely]] return putRareAmount(at, amount);
-  const double whole = nearestWhole(scaled);
-  if (onHalf(scaled, whole)) [[unlikely]] return putRareAmount(at, amount);
-  const auto cents = static_cast<std::uint32_t>(whole);
-  const std::uint64_t someCents = (std::uint64_t{cents} + UINT32_MAX) >> 32;
-  *at = '-';
-  at += (std::bit_cast<std::uint64_t>(amount) >> 63) & someCents;
-  return putEightDigitMoney(at, cents);
 }
 
 void appendAmount(std::string& out, double amount) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/common_amount.h"
+
 namespace hb {
 
 using Cents = std::int64_t;
@@ -39,7 +41,23 @@ void appendAmount(std::string& out, double amount);
 inline constexpr std::size_t kAmountRoom = 320;
 // The amount's text as appendAmount has it, written at at; returns its end.
 // For the exports, which write a few hundred thousand amounts straight
-// into a record's text.
-char* putAmount(char* at, double amount);
+// into a record's text, inline in their loops. The sign is written and
+// then kept or passed over: it is kept for a
+// negative amount that shows some cents, told by its sign bit (-0 shows
+// none) and by the cents' carry past 32 bits when one less than 2^32 is
+// added to them.
+inline char* putAmount(char* at, double amount) {
+  using namespace common_amount;
+  const double size = std::fabs(amount);
+  const double scaled = size * 100;
+  if (!kEightDigitWords || !(scaled < kEightDigitScaled)) [[unlikely]] return putRareAmount(at, amount);
+  const double whole = nearestWhole(scaled);
+  if (onHalf(scaled, whole)) [[unlikely]] return putRareAmount(at, amount);
+  const auto cents = static_cast<std::uint32_t>(whole);
+  const std::uint64_t someCents = (std::uint64_t{cents} + UINT32_MAX) >> 32;
+  *at = '-';
+  at += (std::bit_cast<std::uint64_t>(amount) >> 63) & someCents;
+  return putEightDigitMoney(at, cents);
+}
 
 }  // namespace hb
