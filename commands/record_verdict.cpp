@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "commands/local_time.h"
 #include "commands/money.h"
@@ -39,17 +41,33 @@ void judgeTotal(double total, double sum, Findings& out) {
         "total " + amountText(total) + " differs from the sum of its amounts, " + amountText(sum);
 }
 
+// A record's amounts added up in their order, and their magnitudes.
+struct AmountSums {
+  double sum = 0, magnitudes = 0;
+};
+
+// Each field read where the layout, known when compiled, puts it: no loop
+// over the layout's fields.
+template <const RecordLayout& Layout>
+AmountSums amountSums(std::span<const std::uint8_t> record) {
+  AmountSums sums;
+  [&]<std::size_t... K>(std::index_sequence<K...>) {
+    const auto add = [&](double amount) {
+      sums.sum += amount;
+      sums.magnitudes += std::fabs(amount);
+    };
+    (add(numberIn(record, Layout.amounts[K])), ...);
+  }(std::make_index_sequence<Layout.amounts.size()>{});
+  return sums;
+}
+
 // The amounts' magnitudes added up tell at once that every amount is
 // money: below kLargestAmount, none of them can be as large or NaN. Only
 // when they are not is each told on its own. The words are made apart,
 // only for a record that needs them.
 void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
-  double sum = 0, magnitudes = 0;
-  for (std::size_t k = 0; k < r.amounts(); ++k) {
-    const double amount = r.amount(k);
-    sum += amount;
-    magnitudes += std::fabs(amount);
-  }
+  const auto [sum, magnitudes] = &ledger.kind.layout == &kIncomeLayout ? amountSums<kIncomeLayout>(r.bytes())
+                                                                          : amountSums<kExpenseLayout>(r.bytes());
   const bool finite = magnitudes < kLargestAmount || judgeEachAmount(ledger, r, out);
   const double total = r.total();
   if (!std::isfinite(total) || (finite && std::fabs(total - sum) > kCent)) judgeTotal(total, sum, out);
