@@ -89,14 +89,9 @@ std::string_view amountFault(double amount) {
   return "";
 }
 
-RecordNumber FirstOfMonth::first(double year, int month, RecordNumber n) {
-  if (!isYearOfMonths(year)) return firstOfOtherYear(year, month, n);
-  const auto index = static_cast<std::size_t>(year) - 1;
-  std::unique_ptr<Block>& block = blocks_[index / kYearsABlock];
-  if (!block) block = std::make_unique<Block>();
-  RecordNumber& slot = (*block)[index % kYearsABlock * kMonths + static_cast<std::size_t>(month)];
-  if (slot == 0) slot = n;
-  return slot;
+FirstOfMonth::Block* FirstOfMonth::newBlock(std::size_t block) {
+  blocks_[block] = std::make_unique<Block>();
+  return blocks_[block].get();
 }
 
 // Apart from the years of months, whose look-up is then a few moves.

@@ -24,6 +24,7 @@
 #include "commands/books.h"
 #include "commands/money.h"
 #include "commands/output.h"
+#include "commands/wording.h"
 
 namespace hb {
 
@@ -55,16 +56,26 @@ inline constexpr double kEarliestYear = 1900;
 // months is 10000 look-ups with no allocation each; any other year, which
 // no sound record has, is looked up in a map.
 class FirstOfMonth {
+  static constexpr int kYearsABlock = 64;
+  using Block = std::array<RecordNumber, kYearsABlock * kMonths>;
+
  public:
   // The record that came first with the year and month, n itself when none
   // came before it.
-  RecordNumber first(double year, int month, RecordNumber n);
+  RecordNumber first(double year, int month, RecordNumber n) {
+    if (!isYearOfMonths(year)) [[unlikely]] return firstOfOtherYear(year, month, n);
+    const auto index = static_cast<std::size_t>(year) - 1;
+    Block* block = blocks_[index / kYearsABlock].get();
+    if (!block) [[unlikely]] block = newBlock(index / kYearsABlock);
+    RecordNumber& slot = (*block)[index % kYearsABlock * kMonths + static_cast<std::size_t>(month)];
+    if (slot == 0) slot = n;
+    return slot;
+  }
 
  private:
   RecordNumber firstOfOtherYear(double year, int month, RecordNumber n);
+  Block* newBlock(std::size_t block);
 
-  static constexpr int kYearsABlock = 64;
-  using Block = std::array<RecordNumber, kYearsABlock * kMonths>;
   std::array<std::unique_ptr<Block>, 9999 / kYearsABlock + 1> blocks_;
   std::map<std::pair<double, int>, RecordNumber> otherYears_;
 };
