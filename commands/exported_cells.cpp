@@ -33,12 +33,15 @@ bool isExportedAmount(std::string_view cell, double stored) {
 // The usual case told as keptCents tells it: then the stored total's cents
 // are the cell's, and only a total worked out that lies near a half cent
 // needs centsOf.
+std::optional<float> keptTotalMoney(Cents cents, double stored, float workedOut) {
+  const std::optional<float> total = keptMoney(cents, stored);
+  if (!total || !(exportedNear(workedOut, cents) || centsOf(workedOut) == cents)) return std::nullopt;
+  return total;
+}
+
 std::optional<float> keptTotal(std::string_view cell, double stored, float workedOut) {
-  if (const std::optional<Cents> cents = moneyCents(cell); cents && exportedNear(stored, *cents)) {
-    const std::optional<float> total = finiteSingle(stored);
-    if (!total || !(exportedNear(workedOut, *cents) || centsOf(workedOut) == cents)) return std::nullopt;
-    return total;
-  }
+  if (const std::optional<Cents> cents = moneyCents(cell); cents && exportedNear(stored, *cents))
+    return keptTotalMoney(*cents, stored, workedOut);
   if (!isExportedAmount(cell, stored)) return std::nullopt;
   const std::optional<float> total = asSingle(stored);
   if (!total) return std::nullopt;
@@ -86,8 +89,8 @@ namespace {
 
 bool isPlain(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
 
-// The usual cell told at once: a word of printable ASCII, the front of the
-// field, with blanks after it.
+}  // namespace
+
 bool isPlainWordOf(std::string_view cell, std::string_view field) {
   if (cell.empty() || cell.size() > field.size() || cell.back() == ' ') return false;
   for (std::size_t i = 0; i < cell.size(); ++i)
@@ -96,8 +99,6 @@ bool isPlainWordOf(std::string_view cell, std::string_view field) {
     if (field[i] != ' ') return false;
   return true;
 }
-
-}  // namespace
 
 // A word of printable ASCII is written as it is; any other is escaped.
 bool isExportedMonth(std::string_view cell, const MonthName& month) {

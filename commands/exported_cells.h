@@ -33,25 +33,49 @@ inline std::optional<float> finiteSingle(double finite) {
   return single;
 }
 
-// The stored amount, when its cell is the export's text of its cents, the
-// usual case, told at once. Inline: an import tells every amount of every
-// month by it.
+// The stored amount, when a cell's cents (moneyCents) are those the export
+// wrote for it, the usual case, told at once. Inline: an import tells
+// every amount of every month by it.
+inline std::optional<float> keptMoney(Cents cents, double stored) {
+  if (!exportedNear(stored, cents)) return std::nullopt;
+  return finiteSingle(stored);
+}
+
 inline std::optional<float> keptCents(std::string_view cell, double stored) {
   const std::optional<Cents> cents = moneyCents(cell);
-  if (!cents || !exportedNear(stored, *cents)) return std::nullopt;
-  return finiteSingle(stored);
+  if (!cents) return std::nullopt;
+  return keptMoney(*cents, stored);
 }
 
 // The stored total, when its cell is as exported (isExportedAmount) and it
 // has the cents of the total the amounts are worked out to: a total
 // another program added up in another order comes back as it was.
 std::optional<float> keptTotal(std::string_view cell, double stored, float workedOut);
+// The usual case of it, told from the cell's cents as keptMoney tells an
+// amount; none leaves the cell to keptTotal.
+std::optional<float> keptTotalMoney(Cents cents, double stored, float workedOut);
+
+// The year of one to four digits with no zero first, as the export writes
+// a year from 1 to 9999; 0 for any other cell.
+inline int plainYear(std::string_view cell) {
+  if (cell.empty() || cell.size() > 4 || cell.front() == '0') return 0;
+  int year = 0;
+  for (const char c : cell) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+    if (digit > 9) return 0;
+    year = year * 10 + static_cast<int>(digit);
+  }
+  return year;
+}
 
 // Whether a cell holds the text the export wrote for a stored year.
 bool isExportedYear(std::string_view cell, double stored);
 
 // Whether a cell holds the text the export wrote for a stored month field.
 bool isExportedMonth(std::string_view cell, const MonthName& month);
+// The usual case of it: a word of printable ASCII, the front of the field,
+// with blanks after it, written as it is.
+bool isPlainWordOf(std::string_view cell, std::string_view field);
 
 // What a single holds of a typed value, when it is not what was typed: its
 // cents as the screens show them differ, or for a value that has none, its

@@ -1,0 +1,129 @@
+#include "commands/exported_row.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "commands/byte_words.h"
+
+#include "commands/exported_cells.h"
+#include "commands/ledger_csv.h"
+#include "commands/money.h"
+
+namespace hb {
+namespace {
+
+// A row read from the front, cell after cell, a word at a time, in the
+// bytes held for it (exportedRowRoom). A cell's comma is passed with it.
+class RowCells {
+ public:
+  explicit RowCells(const char* row) : row_(row), at_(row) {}
+
+  // The record number as export writes it, its digits with no zero
+  // first; 0 for any other cell.
+  int record() {
+    const std::uint64_t word = wordFrom(at_);
+    const int count = leadingDigits(word);
+    if (count == 0 || count > 5 || *at_ == '0' || at_[count] != ',') return 0;
+    at_ += count + 1;
+    return static_cast<int>(digitsValue(word, count));
+  }
+
+  // The digits up to the comma after them, passed with it; none for any
+  // other cell.
+  std::optional<std::string_view> digits() {
+    const int count = leadingDigits(wordFrom(at_));
+    if (at_[count] != ',') return std::nullopt;
+    return passCell(static_cast<std::size_t>(count));
+  }
+
+  // A word of up to 15 bytes up to the comma after it, with no blank,
+  // quote or control in it (lowBytesOf), passed with it; none for any
+  // other cell.
+  std::optional<std::string_view> word() {
+    std::uint64_t low = lowBytesOf(wordFrom(at_));
+    std::size_t length = 0;
+    if (low == 0) {
+      low = lowBytesOf(wordFrom(at_ + 8));
+      length = 8;
+    }
+    if (low == 0) return std::nullopt;
+    length += static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    if (at_[length] != ',') return std::nullopt;
+    return passCell(length);
+  }
+
+  // An amount's cents as export writes them, passed with the comma after
+  // them, or the total's, which ends the line.
+  std::optional<Cents> amount() {
+    const std::optional<LeadingMoney> money = leadingMoney(at_);
+    if (!money || at_[money->length] != ',') return std::nullopt;
+    at_ += money->length + 1;
+    return money->cents;
+  }
+  // The total's cents and the line end after them: the row's length.
+  std::optional<std::size_t> total(Cents& cents) const {
+    const std::optional<LeadingMoney> money = leadingMoney(at_);
+    if (!money) return std::nullopt;
+    const char* end = at_ + money->length;
+    end += *end == '\r';
+    if (*end != '\n') return std::nullopt;
+    cents = money->cents;
+    return static_cast<std::size_t>(end + 1 - row_);
+  }
+
+ private:
+  std::string_view passCell(std::size_t length) {
+    const std::string_view cell(at_, length);
+    at_ += length + 1;
+    return cell;
+  }
+
+  const char* const row_;
+  const char* at_;
+};
+
+bool isMonthAsStored(std::string_view cell, const RecordView& record, const RecordLayout& layout) {
+  const auto* const field = reinterpret_cast<const char*>(record.bytes().data()) + layout.month.offset;
+  return isPlainWordOf(cell, {field, layout.month.width});
+}
+
+}  // namespace
+
+std::size_t exportedRowRoom(const RecordLayout& layout) { return (layout.amounts.size() + 5) * 16; }
+
+std::optional<ExportedRow> readExportedRow(std::string_view text, const Ledger& ledger, MonthEntry& entry) {
+  static_assert(kRecordColumn == 0 && kYearColumn == 1 && kMonthColumn == 2 && kFirstAmountColumn == 3);
+  static_assert(kMoneyWindow == 16);
+  const RecordLayout& layout = ledger.kind.layout;
+  if (text.size() < exportedRowRoom(layout)) return std::nullopt;
+  RowCells cells(text.data());
+  const int n = cells.record();
+  if (n == 0 || n > ledger.snapshot.records()) return std::nullopt;
+  const RecordView record = ledger.snapshot.record(static_cast<RecordNumber>(n));
+  const std::optional<std::string_view> yearCell = cells.digits();
+  if (!yearCell) return std::nullopt;
+  const int year = plainYear(*yearCell);
+  if (year == 0 || year != record.year()) return std::nullopt;
+  const std::optional<std::string_view> month = cells.word();
+  if (!month || !isMonthAsStored(*month, record, layout)) return std::nullopt;
+  const std::size_t amounts = layout.amounts.size();
+  if (entry.amounts.size() != amounts) entry.amounts.resize(amounts);
+  for (std::size_t k = 0; k < amounts; ++k) {
+    const std::optional<Cents> cents = cells.amount();
+    if (!cents) return std::nullopt;
+    const std::optional<float> kept = keptMoney(*cents, record.amount(k));
+    if (!kept) return std::nullopt;
+    entry.amounts[k] = *kept;
+  }
+  Cents cents = 0;
+  const std::optional<std::size_t> length = cells.total(cents);
+  if (!length) return std::nullopt;
+  const std::optional<float> total = keptTotalMoney(cents, record.total(), monthTotal(layout, entry.amounts));
+  if (!total) return std::nullopt;
+  entry.year = static_cast<float>(year);
+  entry.month = record.month();
+  entry.total = *total;
+  return ExportedRow{static_cast<RecordNumber>(n), *length};
+}
+
+}  // namespace hb
