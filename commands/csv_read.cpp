@@ -125,16 +125,6 @@ bool CsvReader::next(CsvRow& row) {
   }
 }
 
-std::string_view CsvReader::ahead(std::size_t least) {
-  if (text_.size() - at_ < least) refill();
-  return text_.substr(at_);
-}
-
-void CsvReader::passRow(std::size_t length) {
-  at_ += length;
-  ++line_;
-}
-
 // Plain fields, the common case, are read by plainFields, and a quoted one
 // by quotedField, in turn.
 void CsvReader::readRow(CsvRow& row) {

@@ -55,8 +55,14 @@ class CsvReader {
   // first, which counts as reading the next row). Should the row and its
   // line end be the first length bytes, with no quote in them and no line
   // end but the last, passRow passes it as next would.
-  std::string_view ahead(std::size_t least);
-  void passRow(std::size_t length);
+  std::string_view ahead(std::size_t least) {
+    if (text_.size() - at_ < least) refill();
+    return text_.substr(at_);
+  }
+  void passRow(std::size_t length) {
+    at_ += length;
+    ++line_;
+  }
   // The line the next row starts on, from 1.
   std::size_t line() const { return line_; }
 

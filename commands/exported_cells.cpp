@@ -33,12 +33,6 @@ bool isExportedAmount(std::string_view cell, double stored) {
 // The usual case told as keptCents tells it: then the stored total's cents
 // are the cell's, and only a total worked out that lies near a half cent
 // needs centsOf.
-std::optional<float> keptTotalMoney(Cents cents, double stored, float workedOut) {
-  const std::optional<float> total = keptMoney(cents, stored);
-  if (!total || !(exportedNear(workedOut, cents) || centsOf(workedOut) == cents)) return std::nullopt;
-  return total;
-}
-
 std::optional<float> keptTotal(std::string_view cell, double stored, float workedOut) {
   if (const std::optional<Cents> cents = moneyCents(cell); cents && exportedNear(stored, *cents))
     return keptTotalMoney(*cents, stored, workedOut);

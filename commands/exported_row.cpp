@@ -8,6 +8,7 @@
 #include "commands/exported_cells.h"
 #include "commands/ledger_csv.h"
 #include "commands/money.h"
+#include "records/month_name.h"
 
 namespace hb {
 namespace {
@@ -82,9 +83,28 @@ class RowCells {
   const char* at_;
 };
 
+// A byte of the printable ASCII a month word is written as it is in: the
+// cell has none at or below the comma (RowCells::word), and none above the
+// tilde or a backslash either.
+[[gnu::always_inline]] inline bool noOtherBytes(std::uint64_t word, std::uint64_t inCell) {
+  const auto hasZeroByte = [](std::uint64_t w) { return ((w - kEachByte) & ~w & kHighBits) != 0; };
+  return (word & kHighBits) == 0 && !hasZeroByte((word ^ (0x7F * kEachByte)) | ~inCell) &&
+         !hasZeroByte((word ^ ('\\' * kEachByte)) | ~inCell);
+}
+
+// isPlainWordOf told a word at a time: the cell a word of printable ASCII,
+// the front of the record's month field, blanks after it in the field.
 bool isMonthAsStored(std::string_view cell, const RecordView& record, const RecordLayout& layout) {
-  const auto* const field = reinterpret_cast<const char*>(record.bytes().data()) + layout.month.offset;
-  return isPlainWordOf(cell, {field, layout.month.width});
+  static_assert(MonthName::kLength == 9);
+  const std::size_t length = cell.size();
+  if (layout.month.width != MonthName::kLength || length == 0 || length > MonthName::kLength) return false;
+  const char* const field = reinterpret_cast<const char*>(record.bytes().data()) + layout.month.offset;
+  const std::uint64_t inCell = length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+  const std::uint64_t word = wordFrom(cell.data()) & inCell, fieldWord = wordFrom(field);
+  const std::uint64_t ninth = length == 9 ? wordFrom(cell.data() + 1) >> 56 : ' ';
+  return word == (fieldWord & inCell) && (fieldWord | inCell) == ((' ' * kEachByte) | inCell) &&
+         static_cast<unsigned char>(field[8]) == ninth && noOtherBytes(word, inCell) &&
+         noOtherBytes(ninth, 0xFF);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ int longWholeDigits(const char* digits, std::uint64_t first, Cents& dollars);
 // Inline: every amount of an import left as exported comes through here.
 // The dollars are told a word at a time, no zero first unless it is the
 // only digit, then the point and two digits of cents.
-inline std::optional<LeadingMoney> leadingMoney(const char* at) {
+[[gnu::always_inline]] inline std::optional<LeadingMoney> leadingMoney(const char* at) {
   using namespace money_detail;
   const bool negative = *at == '-';
   const char* const digits = at + negative;

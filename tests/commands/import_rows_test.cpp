@@ -16,13 +16,19 @@ namespace hb::test {
 namespace {
 
 // Record 2 holds an amount of three decimals, record 3 a double no single
-// holds, record 4 an amount too large to add up; record 5 is a free slot.
+// holds, record 4 an amount too large to add up; record 5 is a free slot;
+// records 7 to 10 hold month fields with bytes the export escapes, and one
+// of the longest word.
 const std::vector<StoredMonth> kMonths = {{2026, "MAY", {1234.5, 0.25, 3}, 1237.75},
                                           {2026, "JUNE", {0.125, 2, 3}, 5.125},
                                           {2026, "JULY", {0.07, 0, 0}, 0.07},
                                           {2026, "AUGUST", {1099511627776.0, 0, 0}, 1099511627776.0},
                                           {0, "", {0, 0, 0}, 0},
-                                          {1999, "DECEMBER", {-5, 0, 0}, -5}};
+                                          {1999, "DECEMBER", {-5, 0, 0}, -5},
+                                          {2026, "MA\\Y", {1, 0, 0}, 1},
+                                          {2026, "MA\x7FY", {1, 0, 0}, 1},
+                                          {2026, "SEPTEMBER", {1, 0, 0}, 1},
+                                          {2026, "SEPTEMBE\xC9", {1, 0, 0}, 1}};
 const std::string kHeader = "record,year,month,Salary/wages,Other income,Interest,total\r\n";
 
 std::string described(const ImportedLedger& imported) {
@@ -87,6 +93,11 @@ TEST(ImportRows, ARowReadFromItsBytesIsReadAsTheGeneralReadingReadsIt) {
            "2,2026,JUNE,0.12,2.00,3.00,5.12\n", "2,2026,JUNE,0.13,2.00,3.00,5.13\n",
            "3,2026,JULY,0.07,0.00,0.00,0.07\n", "4,2026,AUGUST,1099511627776.00,0.00,0.00,1099511627776.00\n",
            "6,1999,DECEMBER,-5.00,0.00,0.00,-5.00\n", "6,1999,DECEMBER,-5.00,-0.00,0.00,-5.00\n",
+           // Month fields no plain word is written as.
+           "7,2026,MA\\Y,1.00,0.00,0.00,1.00\n", "7,2026,MA\\\\Y,1.00,0.00,0.00,1.00\n",
+           "8,2026,MA\x7FY,1.00,0.00,0.00,1.00\n", "8,2026,MA\\x7FY,1.00,0.00,0.00,1.00\n",
+           "9,2026,SEPTEMBER,1.00,0.00,0.00,1.00\n", "9,2026,SEPTEMBE,1.00,0.00,0.00,1.00\n",
+           "10,2026,SEPTEMBE\xC9,1.00,0.00,0.00,1.00\n", "10,2026,SEPTEMBE\\xC9,1.00,0.00,0.00,1.00\n",
        })
     expectReadAlikeBothWays(rows);
 }
