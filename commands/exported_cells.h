@@ -26,19 +26,19 @@ inline bool exportedNear(double value, Cents cents) {
   return std::fabs(value * 100 - static_cast<double>(cents)) < 0.49;
 }
 
-// asSingle of a value known to be finite and below the largest amount.
-inline std::optional<float> finiteSingle(double finite) {
-  const auto single = static_cast<float>(finite);
-  if (static_cast<double>(single) != finite) return std::nullopt;
-  return single;
+// Whether the stored amount is kept for a cell whose cents (moneyCents)
+// are those the export wrote for it, the usual case, told at once: near
+// them, and a single (asSingle of a value known to be finite and below the
+// largest amount). Inline: an import tells every amount of every month by
+// it.
+inline bool keepsMoney(Cents cents, double stored) {
+  return exportedNear(stored, cents) && static_cast<double>(static_cast<float>(stored)) == stored;
 }
 
-// The stored amount, when a cell's cents (moneyCents) are those the export
-// wrote for it, the usual case, told at once. Inline: an import tells
-// every amount of every month by it.
+// The stored amount so kept.
 inline std::optional<float> keptMoney(Cents cents, double stored) {
-  if (!exportedNear(stored, cents)) return std::nullopt;
-  return finiteSingle(stored);
+  if (!keepsMoney(cents, stored)) return std::nullopt;
+  return static_cast<float>(stored);
 }
 
 inline std::optional<float> keptCents(std::string_view cell, double stored) {

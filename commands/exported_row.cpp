@@ -53,22 +53,24 @@ class RowCells {
     return passCell(length);
   }
 
-  // An amount's cents as export writes them, passed with the comma after
-  // them, or the total's, which ends the line.
-  std::optional<Cents> amount() {
-    const std::optional<LeadingMoney> money = leadingMoney(at_);
-    if (!money || at_[money->length] != ',') return std::nullopt;
-    at_ += money->length + 1;
-    return money->cents;
+  // An amount's cents as export writes them into cents, passed with the
+  // comma after them; false for any other cell.
+  bool amount(Cents& cents) {
+    const LeadingMoney money = leadingMoney(at_);
+    if (money.length == 0 || at_[money.length] != ',') return false;
+    at_ += money.length + 1;
+    cents = money.cents;
+    return true;
   }
-  // The total's cents and the line end after them: the row's length.
-  std::optional<std::size_t> total(Cents& cents) const {
-    const std::optional<LeadingMoney> money = leadingMoney(at_);
-    if (!money) return std::nullopt;
-    const char* end = at_ + money->length;
+  // The total's cents and the line end after them: the row's length, 0 for
+  // any other cell.
+  std::size_t total(Cents& cents) const {
+    const LeadingMoney money = leadingMoney(at_);
+    if (money.length == 0) return 0;
+    const char* end = at_ + money.length;
     end += *end == '\r';
-    if (*end != '\n') return std::nullopt;
-    cents = money->cents;
+    if (*end != '\n') return 0;
+    cents = money.cents;
     return static_cast<std::size_t>(end + 1 - row_);
   }
 
@@ -128,22 +130,20 @@ std::optional<ExportedRow> readExportedRow(std::string_view text, const Ledger& 
   if (!month || !isMonthAsStored(*month, record, layout)) return std::nullopt;
   const std::size_t amounts = layout.amounts.size();
   if (entry.amounts.size() != amounts) entry.amounts.resize(amounts);
-  for (std::size_t k = 0; k < amounts; ++k) {
-    const std::optional<Cents> cents = cells.amount();
-    if (!cents) return std::nullopt;
-    const std::optional<float> kept = keptMoney(*cents, record.amount(k));
-    if (!kept) return std::nullopt;
-    entry.amounts[k] = *kept;
-  }
   Cents cents = 0;
-  const std::optional<std::size_t> length = cells.total(cents);
-  if (!length) return std::nullopt;
+  for (std::size_t k = 0; k < amounts; ++k) {
+    const double stored = record.amount(k);
+    if (!cells.amount(cents) || !keepsMoney(cents, stored)) return std::nullopt;
+    entry.amounts[k] = static_cast<float>(stored);
+  }
+  const std::size_t length = cells.total(cents);
+  if (length == 0) return std::nullopt;
   const std::optional<float> total = keptTotalMoney(cents, record.total(), monthTotal(layout, entry.amounts));
   if (!total) return std::nullopt;
   entry.year = static_cast<float>(year);
   entry.month = record.month();
   entry.total = *total;
-  return ExportedRow{static_cast<RecordNumber>(n), *length};
+  return ExportedRow{static_cast<RecordNumber>(n), length};
 }
 
 }  // namespace hb

@@ -190,9 +190,9 @@ std::optional<Cents> moneyCents(std::string_view text) {
   if (text.size() >= kMoneyWindow) return std::nullopt;
   char window[kMoneyWindow] = {};
   std::memcpy(window, text.data(), text.size());
-  const std::optional<LeadingMoney> money = leadingMoney(window);
-  if (!money || money->length != text.size()) return std::nullopt;
-  return money->cents;
+  const LeadingMoney money = leadingMoney(window);
+  if (money.length == 0 || money.length != text.size()) return std::nullopt;
+  return money.cents;
 }
 
 std::string moneyText(Cents cents, bool grouped) {

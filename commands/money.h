@@ -32,13 +32,13 @@ void appendMoney(std::string& out, Cents cents, bool grouped);
 std::optional<Cents> moneyCents(std::string_view text);
 
 // Such a text at the front of the bytes from at, and how many bytes it
-// takes: whatever follows is the caller's to judge, so that a row can be
-// read cell after cell without being split first. It reads a word at a
-// time: the kMoneyWindow bytes from at must all be there to read, the text
-// and what follows it.
+// takes, 0 when the front is no such text: whatever follows is the
+// caller's to judge, so that a row can be read cell after cell without
+// being split first. It reads a word at a time: the kMoneyWindow bytes from
+// at must all be there to read, the text and what follows it.
 struct LeadingMoney {
-  Cents cents;
-  std::size_t length;
+  Cents cents = 0;
+  std::size_t length = 0;
 };
 inline constexpr std::size_t kMoneyWindow = 16;
 
@@ -52,7 +52,7 @@ int longWholeDigits(const char* digits, std::uint64_t first, Cents& dollars);
 // Inline: every amount of an import left as exported comes through here.
 // The dollars are told a word at a time, no zero first unless it is the
 // only digit, then the point and two digits of cents.
-[[gnu::always_inline]] inline std::optional<LeadingMoney> leadingMoney(const char* at) {
+[[gnu::always_inline]] inline LeadingMoney leadingMoney(const char* at) {
   using namespace money_detail;
   const bool negative = *at == '-';
   const char* const digits = at + negative;
@@ -63,12 +63,12 @@ int longWholeDigits(const char* digits, std::uint64_t first, Cents& dollars);
     whole = longWholeDigits(digits, first, dollars);
   else if (whole != 0)
     dollars = digitsValue(first, whole);
-  if (whole == 0 || whole > kMostWholeDigits || (digits[0] == '0' && whole > 1)) return std::nullopt;
+  if (whole == 0 || whole > kMostWholeDigits || (digits[0] == '0' && whole > 1)) return {};
   const char* const point = digits + whole;
   const unsigned tens = digitOf(point[1]), ones = digitOf(point[2]);
-  if (point[0] != '.' || tens > 9 || ones > 9) return std::nullopt;
+  if (point[0] != '.' || tens > 9 || ones > 9) return {};
   const Cents cents = dollars * 100 + tens * 10 + ones;
-  if (negative && cents == 0) return std::nullopt;
+  if (negative && cents == 0) return {};
   return LeadingMoney{negative ? -cents : cents, static_cast<std::size_t>(point + 3 - at)};
 }
 
