@@ -59,10 +59,13 @@ inline std::optional<float> keptTotalMoney(Cents cents, double stored, float wor
   return total;
 }
 
-// The year of one to four digits with no zero first, as the export writes
-// a year from 1 to 9999; 0 for any other cell.
+// Whether a run of digits is a year as the export writes one from 1 to
+// 9999: one to four digits with no zero first.
+inline bool isPlainYearForm(std::size_t digits, char first) { return digits >= 1 && digits <= 4 && first != '0'; }
+
+// The year of such a cell; 0 for any other cell.
 inline int plainYear(std::string_view cell) {
-  if (cell.empty() || cell.size() > 4 || cell.front() == '0') return 0;
+  if (!isPlainYearForm(cell.size(), cell.empty() ? '0' : cell.front())) return 0;
   int year = 0;
   for (const char c : cell) {
     const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';

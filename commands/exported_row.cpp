@@ -29,12 +29,14 @@ class RowCells {
     return static_cast<int>(digitsValue(word, count));
   }
 
-  // The digits up to the comma after them, passed with it; none for any
-  // other cell.
-  std::optional<std::string_view> digits() {
-    const int count = leadingDigits(wordFrom(at_));
-    if (at_[count] != ',') return std::nullopt;
-    return passCell(static_cast<std::size_t>(count));
+  // The year as export writes it (isPlainYearForm), passed with the comma
+  // after it; 0 for any other cell.
+  int year() {
+    const std::uint64_t word = wordFrom(at_);
+    const int count = leadingDigits(word);
+    if (!isPlainYearForm(static_cast<std::size_t>(count), *at_) || at_[count] != ',') return 0;
+    at_ += count + 1;
+    return static_cast<int>(digitsValue(word, count));
   }
 
   // A word of up to 15 bytes up to the comma after it, with no blank,
@@ -50,7 +52,9 @@ class RowCells {
     if (low == 0) return std::nullopt;
     length += static_cast<std::size_t>(std::countr_zero(low)) / 8;
     if (at_[length] != ',') return std::nullopt;
-    return passCell(length);
+    const std::string_view cell(at_, length);
+    at_ += length + 1;
+    return cell;
   }
 
   // An amount's cents as export writes them into cents, passed with the
@@ -75,12 +79,6 @@ class RowCells {
   }
 
  private:
-  std::string_view passCell(std::size_t length) {
-    const std::string_view cell(at_, length);
-    at_ += length + 1;
-    return cell;
-  }
-
   const char* const row_;
   const char* at_;
 };
@@ -113,33 +111,31 @@ bool isMonthAsStored(std::string_view cell, const RecordView& record, const Reco
 
 std::size_t exportedRowRoom(const RecordLayout& layout) { return (layout.amounts.size() + 5) * 16; }
 
-std::optional<ExportedRow> readExportedRow(std::string_view text, const Ledger& ledger, MonthEntry& entry) {
+ExportedRow readExportedRow(std::string_view text, const Ledger& ledger, MonthEntry& entry) {
   static_assert(kRecordColumn == 0 && kYearColumn == 1 && kMonthColumn == 2 && kFirstAmountColumn == 3);
   static_assert(kMoneyWindow == 16);
   const RecordLayout& layout = ledger.kind.layout;
-  if (text.size() < exportedRowRoom(layout)) return std::nullopt;
+  if (text.size() < exportedRowRoom(layout)) return {};
   RowCells cells(text.data());
   const int n = cells.record();
-  if (n == 0 || n > ledger.snapshot.records()) return std::nullopt;
+  if (n == 0 || n > ledger.snapshot.records()) return {};
   const RecordView record = ledger.snapshot.record(static_cast<RecordNumber>(n));
-  const std::optional<std::string_view> yearCell = cells.digits();
-  if (!yearCell) return std::nullopt;
-  const int year = plainYear(*yearCell);
-  if (year == 0 || year != record.year()) return std::nullopt;
+  const int year = cells.year();
+  if (year == 0 || year != record.year()) return {};
   const std::optional<std::string_view> month = cells.word();
-  if (!month || !isMonthAsStored(*month, record, layout)) return std::nullopt;
+  if (!month || !isMonthAsStored(*month, record, layout)) return {};
   const std::size_t amounts = layout.amounts.size();
   if (entry.amounts.size() != amounts) entry.amounts.resize(amounts);
   Cents cents = 0;
   for (std::size_t k = 0; k < amounts; ++k) {
     const double stored = record.amount(k);
-    if (!cells.amount(cents) || !keepsMoney(cents, stored)) return std::nullopt;
+    if (!cells.amount(cents) || !keepsMoney(cents, stored)) return {};
     entry.amounts[k] = static_cast<float>(stored);
   }
   const std::size_t length = cells.total(cents);
-  if (length == 0) return std::nullopt;
+  if (length == 0) return {};
   const std::optional<float> total = keptTotalMoney(cents, record.total(), monthTotal(layout, entry.amounts));
-  if (!total) return std::nullopt;
+  if (!total) return {};
   entry.year = static_cast<float>(year);
   entry.month = record.month();
   entry.total = *total;

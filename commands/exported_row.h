@@ -7,7 +7,7 @@
 // became of it.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string_view>
 
 #include "commands/books.h"
@@ -21,8 +21,8 @@ namespace hb {
 std::size_t exportedRowRoom(const RecordLayout& layout);
 
 struct ExportedRow {
-  RecordNumber record;
-  std::size_t length;  // its bytes and its line end's, LF or CRLF
+  RecordNumber record = 0;
+  std::size_t length = 0;  // its bytes and its line end's, LF or CRLF; 0 for none
 };
 
 // The row at the front of text (which holds at least exportedRowRoom bytes),
@@ -30,6 +30,6 @@ struct ExportedRow {
 // plain cells, record and year in their digits, the month word as stored,
 // each amount and the total the cents of the stored value. None for any
 // other row; entry is then left half filled.
-std::optional<ExportedRow> readExportedRow(std::string_view text, const Ledger& ledger, MonthEntry& entry);
+ExportedRow readExportedRow(std::string_view text, const Ledger& ledger, MonthEntry& entry);
 
 }  // namespace hb

@@ -152,12 +152,12 @@ class ImportReader {
   // next row to readMonth, which reads every other.
   bool readExported(CsvReader& reader) {
     if (full()) return false;
-    const std::optional<ExportedRow> row = readExportedRow(reader.ahead(room_), ledger_, entry_);
-    if (!row || lineOfRecord_[row->record] != 0) return false;
+    const ExportedRow row = readExportedRow(reader.ahead(room_), ledger_, entry_);
+    if (row.length == 0 || lineOfRecord_[row.record] != 0) return false;
     const std::size_t line = reader.line();
-    reader.passRow(row->length);
-    lineOfRecord_[row->record] = line;
-    addMonth(line, row->record, row->record, ledger_.snapshot.record(row->record).bytes());
+    reader.passRow(row.length);
+    lineOfRecord_[row.record] = line;
+    addMonth(line, row.record, row.record, ledger_.snapshot.record(row.record).bytes());
     return true;
   }
 
