@@ -51,7 +51,7 @@ inline int leadingDigits(std::uint64_t word) {
 // The value of the first count digits of the word (1 to 8 of them): moved
 // up to its top, they leave zero bytes below them, which read as leading
 // zeros; pairs, then fours, then the eight are added up by multiplies.
-inline std::uint32_t digitsValue(std::uint64_t word, int count) {
+inline std::uint32_t valueOfDigits(std::uint64_t word, int count) {
   std::uint64_t v = (word << (64 - 8 * count)) & (0x0F * kEachByte);
   v = (v * 2561) >> 8;
   v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;

@@ -83,8 +83,9 @@ namespace {
 
 bool isPlain(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
 
-}  // namespace
-
+// The usual cell told at once: a word of printable ASCII, the front of the
+// field, with blanks after it. (An import's usual row tells it a word at a
+// time: isMonthAsStored.)
 bool isPlainWordOf(std::string_view cell, std::string_view field) {
   if (cell.empty() || cell.size() > field.size() || cell.back() == ' ') return false;
   for (std::size_t i = 0; i < cell.size(); ++i)
@@ -93,6 +94,8 @@ bool isPlainWordOf(std::string_view cell, std::string_view field) {
     if (field[i] != ' ') return false;
   return true;
 }
+
+}  // namespace
 
 // A word of printable ASCII is written as it is; any other is escaped.
 bool isExportedMonth(std::string_view cell, const MonthName& month) {

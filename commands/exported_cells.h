@@ -80,9 +80,6 @@ bool isExportedYear(std::string_view cell, double stored);
 
 // Whether a cell holds the text the export wrote for a stored month field.
 bool isExportedMonth(std::string_view cell, const MonthName& month);
-// The usual case of it: a word of printable ASCII, the front of the field,
-// with blanks after it, written as it is.
-bool isPlainWordOf(std::string_view cell, std::string_view field);
 
 // What a single holds of a typed value, when it is not what was typed: its
 // cents as the screens show them differ, or for a value that has none, its

@@ -2,9 +2,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "commands/byte_words.h"
-
 #include "commands/exported_cells.h"
 #include "commands/ledger_csv.h"
 #include "commands/money.h"
@@ -26,7 +27,7 @@ class RowCells {
     const int count = leadingDigits(word);
     if (count == 0 || count > 5 || *at_ == '0' || at_[count] != ',') return 0;
     at_ += count + 1;
-    return static_cast<int>(digitsValue(word, count));
+    return static_cast<int>(valueOfDigits(word, count));
   }
 
   // The year as export writes it (isPlainYearForm), passed with the comma
@@ -36,7 +37,7 @@ class RowCells {
     const int count = leadingDigits(word);
     if (!isPlainYearForm(static_cast<std::size_t>(count), *at_) || at_[count] != ',') return 0;
     at_ += count + 1;
-    return static_cast<int>(digitsValue(word, count));
+    return static_cast<int>(valueOfDigits(word, count));
   }
 
   // A word of up to 15 bytes up to the comma after it, with no blank,
@@ -92,8 +93,9 @@ class RowCells {
          !hasZeroByte((word ^ ('\\' * kEachByte)) | ~inCell);
 }
 
-// isPlainWordOf told a word at a time: the cell a word of printable ASCII,
-// the front of the record's month field, blanks after it in the field.
+// The usual month cell as isExportedMonth tells it first, a word at a
+// time: the cell a word of printable ASCII, the front of the record's month
+// field, blanks after it in the field.
 bool isMonthAsStored(std::string_view cell, const RecordView& record, const RecordLayout& layout) {
   static_assert(MonthName::kLength == 9);
   const std::size_t length = cell.size();

@@ -178,7 +178,7 @@ void appendMoney(std::string& out, Cents cents, bool grouped) {
 // The dollars of an amount of a hundred million or more, their first
 // eight digits in first: the rest a digit at a time. Twelve digits is none.
 int money_detail::longWholeDigits(const char* digits, std::uint64_t first, Cents& dollars) {
-  dollars = digitsValue(first, 8);
+  dollars = valueOfDigits(first, 8);
   int count = 8;
   for (unsigned digit = digitOf(digits[count]); digit <= 9 && count <= kMostWholeDigits; digit = digitOf(digits[++count]))
     dollars = dollars * 10 + digit;

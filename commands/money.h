@@ -62,7 +62,7 @@ int longWholeDigits(const char* digits, std::uint64_t first, Cents& dollars);
   if (whole == 8) [[unlikely]]
     whole = longWholeDigits(digits, first, dollars);
   else if (whole != 0)
-    dollars = digitsValue(first, whole);
+    dollars = valueOfDigits(first, whole);
   if (whole == 0 || whole > kMostWholeDigits || (digits[0] == '0' && whole > 1)) return {};
   const char* const point = digits + whole;
   const unsigned tens = digitOf(point[1]), ones = digitOf(point[2]);
