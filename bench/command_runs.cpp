@@ -12,7 +12,7 @@
 namespace hb::bench {
 namespace {
 
-constexpr int kRepeats = 15;
+constexpr int kRounds = 21;
 // Books of 1000 months run from 1900 to 1983, of 10000 to 2733: a year
 // both hold, every month of it recorded.
 constexpr const char* kReportedYear = "1950";
@@ -23,15 +23,20 @@ struct Run {
   long peakKib;
 };
 
-// homebooks_spawn's median time and peak memory of the command in directory.
-Run spawn(const std::filesystem::path& directory, const std::vector<std::string>& command) {
-  std::string line = std::string(HOMEBOOKS_SPAWN) + " " + std::to_string(kRepeats) + " '" + directory.string() + "'";
-  for (const std::string& word : command) line += " '" + word + "'";
+// homebooks_spawn's median time and peak memory of each command in
+// directory, the commands taken in turns, a round at a time.
+std::vector<Run> spawn(const std::filesystem::path& directory, const std::vector<std::vector<std::string>>& commands) {
+  std::string line = std::string(HOMEBOOKS_SPAWN) + " " + std::to_string(kRounds) + " '" + directory.string() + "'";
+  for (const std::vector<std::string>& command : commands) {
+    if (&command != &commands.front()) line += " --";
+    for (const std::string& word : command) line += " '" + word + "'";
+  }
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(line.c_str(), "r"), ::pclose);
-  Run run{};
-  if (!pipe || std::fscanf(pipe.get(), "%lf %ld", &run.milliseconds, &run.peakKib) != 2)
-    throw std::runtime_error("cannot run " + command.front() + " " + (command.size() > 1 ? command[1] : ""));
-  return run;
+  std::vector<Run> runs(commands.size());
+  for (Run& run : runs)
+    if (!pipe || std::fscanf(pipe.get(), "%lf %ld", &run.milliseconds, &run.peakKib) != 2)
+      throw std::runtime_error("cannot run the commands in " + directory.string());
+  return runs;
 }
 
 struct Books {
@@ -49,8 +54,8 @@ struct Books {
 
 struct Row {
   const char* name;
-  std::vector<std::string> arguments;  // after the program; none for the reference
-  int reference;                       // the row whose time this one is beside, -1 for cat of both files
+  std::vector<std::string> command;
+  int reference;  // the row whose time this one is beside; -1 for the first, cat of both files
 };
 
 void printRow(const char* name, const Run& full, const Run& fewer, double reference, const char* beside) {
@@ -64,35 +69,36 @@ void printRow(const char* name, const Run& full, const Run& fewer, double refere
 void measureCommands(const std::string& program) {
   const Books full(kMaxRecords, program);
   const Books fewer(kFewer, program);
-  const std::vector<Row> rows = {
-      {"start-up (--version)", {"--version"}, -1},
-      {"export (csv)", {"export"}, -1},
-      {"export --format json", {"export", "--format", "json"}, -1},
-      {"export --format journal", {"export", "--format", "journal"}, -1},
-      {"report YEAR", {"report", kReportedYear}, -1},
-      {"report", {"report"}, -1},
-      {"check", {"check"}, -1},
-      {"export income", {"export", "income"}, -1},
-      {"import income (dry run)", {"import", "income", "income.csv", "--dry-run"}, 7},
-      {"export expense", {"export", "expense"}, -1},
-      {"import expense (dry run)", {"import", "expense", "expense.csv", "--dry-run"}, 9},
+  const auto homebooks = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), program);
+    return arguments;
   };
-  const std::string heading = "command (median of " + std::to_string(kRepeats) + ")";
+  const std::vector<Row> rows = {
+      {"cat INCOME.REC EXPENSE.REC", {"/bin/cat", "INCOME.REC", "EXPENSE.REC"}, -1},
+      {"start-up (--version)", homebooks({"--version"}), 0},
+      {"export (csv)", homebooks({"export"}), 0},
+      {"export --format json", homebooks({"export", "--format", "json"}), 0},
+      {"export --format journal", homebooks({"export", "--format", "journal"}), 0},
+      {"report YEAR", homebooks({"report", kReportedYear}), 0},
+      {"report", homebooks({"report"}), 0},
+      {"check", homebooks({"check"}), 0},
+      {"export income", homebooks({"export", "income"}), 0},
+      {"import income (dry run)", homebooks({"import", "income", "income.csv", "--dry-run"}), 8},
+      {"export expense", homebooks({"export", "expense"}), 0},
+      {"import expense (dry run)", homebooks({"import", "expense", "expense.csv", "--dry-run"}), 10},
+  };
+  std::vector<std::vector<std::string>> commands;
+  for (const Row& row : rows) commands.push_back(row.command);
+  const std::vector<Run> atFull = spawn(full.dir.path(), commands);
+  const std::vector<Run> atFewer = spawn(fewer.dir.path(), commands);
+  const std::string heading = "command (median of " + std::to_string(kRounds) + ")";
   std::printf("%-30s %11s %8s %-12s %8s %8s\n", heading.c_str(), "10000 mo.", "ratio", "beside", "KiB 1000",
               "KiB 10000");
-  const std::vector<std::string> cat = {"/bin/cat", "INCOME.REC", "EXPENSE.REC"};
-  const Run catFull = spawn(full.dir.path(), cat);
-  printRow("cat INCOME.REC EXPENSE.REC", catFull, spawn(fewer.dir.path(), cat), catFull.milliseconds, "");
-  std::vector<Run> times;
-  for (const Row& row : rows) {
-    std::vector<std::string> command = {program};
-    command.insert(command.end(), row.arguments.begin(), row.arguments.end());
-    const Run atFull = spawn(full.dir.path(), command);
-    times.push_back(atFull);
-    const bool besideCat = row.reference < 0;
-    printRow(row.name, atFull, spawn(fewer.dir.path(), command),
-             besideCat ? catFull.milliseconds : times[static_cast<std::size_t>(row.reference)].milliseconds,
-             besideCat ? "cat" : rows[static_cast<std::size_t>(row.reference)].name);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool first = rows[i].reference < 0;
+    const auto reference = static_cast<std::size_t>(first ? 0 : rows[i].reference);
+    printRow(rows[i].name, atFull[i], atFewer[i], atFull[reference].milliseconds,
+             first ? "" : reference == 0 ? "cat" : rows[reference].name);
   }
 }
 
