@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/byte_words.h"
+
 namespace hb {
 
 std::string_view trimmed(std::string_view s) {
@@ -38,36 +40,14 @@ void noteFault(CsvRow& row, std::string what) {
   noteFault(row, "a quote inside field " + std::to_string(number) + ", which does not begin with one");
 }
 
-// Eight bytes at a time, those at or below the comma flagged in their high
-// bit: the four that end or quote a field, and the few a cell seldom holds
-// (the blank, controls, ! to +). The low seven bits of each byte plus
-// 0x53 carry into its high bit from the byte after the comma up, never into
-// the next byte; a byte with its high bit set (UTF-8) is none of them.
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
-
-std::uint64_t lowBytesOf(std::uint64_t word) {
-  const std::uint64_t above = ((word & ~kHighBits) + (0x7F - ',') * kEachByte) | word;
-  return ~above & kHighBits;
-}
-
-// The eight bytes from at as one word, the first in its lowest byte; those
-// past size read as commas, so that a scan finds a stop there.
+// The eight bytes from at as one word; those past size read as commas, so
+// that a scan finds a stop there.
 std::uint64_t wordAt(const char* text, std::size_t at, std::size_t size) {
+  if (at + 8 <= size) return wordFrom(text + at);
   char bytes[8];
-  if (at + 8 <= size) {
-    std::memcpy(bytes, text + at, 8);
-  } else {
-    std::memset(bytes, ',', 8);
-    std::memcpy(bytes, text + at, size - at);
-  }
-  std::uint64_t word = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, bytes, sizeof word);
-  } else {
-    for (int i = 7; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(bytes[i]);
-  }
-  return word;
+  std::memset(bytes, ',', 8);
+  std::memcpy(bytes, text + at, size - at);
+  return wordFrom(bytes);
 }
 
 // The first byte at or after at that is at or below the comma, or size.

@@ -49,6 +49,23 @@ class CsvReader {
   // The next row; false at the end of the text.
   bool next(CsvRow& row);
 
+  // For a reader that knows the rows it expects and reads the usual one
+  // straight from the bytes: the text held from the next row on, at least
+  // least bytes of it while the text has them (the piece is refilled
+  // first, which counts as reading the next row). Should the row and its
+  // line end be the first length bytes, with no quote in them and no line
+  // end but the last, passRow passes it as next would.
+  std::string_view ahead(std::size_t least) {
+    if (text_.size() - at_ < least) refill();
+    return text_.substr(at_);
+  }
+  void passRow(std::size_t length) {
+    at_ += length;
+    ++line_;
+  }
+  // The line the next row starts on, from 1.
+  std::size_t line() const { return line_; }
+
  private:
   void readRow(CsvRow& row);
   bool refill();

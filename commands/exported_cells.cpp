@@ -34,11 +34,8 @@ bool isExportedAmount(std::string_view cell, double stored) {
 // are the cell's, and only a total worked out that lies near a half cent
 // needs centsOf.
 std::optional<float> keptTotal(std::string_view cell, double stored, float workedOut) {
-  if (const std::optional<Cents> cents = moneyCents(cell); cents && exportedNear(stored, *cents)) {
-    const std::optional<float> total = finiteSingle(stored);
-    if (!total || !(exportedNear(workedOut, *cents) || centsOf(workedOut) == cents)) return std::nullopt;
-    return total;
-  }
+  if (const std::optional<Cents> cents = moneyCents(cell); cents && exportedNear(stored, *cents))
+    return keptTotalMoney(*cents, stored, workedOut);
   if (!isExportedAmount(cell, stored)) return std::nullopt;
   const std::optional<float> total = asSingle(stored);
   if (!total) return std::nullopt;
@@ -87,7 +84,8 @@ namespace {
 bool isPlain(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
 
 // The usual cell told at once: a word of printable ASCII, the front of the
-// field, with blanks after it.
+// field, with blanks after it. (An import's usual row tells it a word at a
+// time: isMonthAsStored.)
 bool isPlainWordOf(std::string_view cell, std::string_view field) {
   if (cell.empty() || cell.size() > field.size() || cell.back() == ' ') return false;
   for (std::size_t i = 0; i < cell.size(); ++i)

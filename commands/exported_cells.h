@@ -26,26 +26,54 @@ inline bool exportedNear(double value, Cents cents) {
   return std::fabs(value * 100 - static_cast<double>(cents)) < 0.49;
 }
 
-// asSingle of a value known to be finite and below the largest amount.
-inline std::optional<float> finiteSingle(double finite) {
-  const auto single = static_cast<float>(finite);
-  if (static_cast<double>(single) != finite) return std::nullopt;
-  return single;
+// Whether the stored amount is kept for a cell whose cents (moneyCents)
+// are those the export wrote for it, the usual case, told at once: near
+// them, and a single (asSingle of a value known to be finite and below the
+// largest amount). Inline: an import tells every amount of every month by
+// it.
+inline bool keepsMoney(Cents cents, double stored) {
+  return exportedNear(stored, cents) && static_cast<double>(static_cast<float>(stored)) == stored;
 }
 
-// The stored amount, when its cell is the export's text of its cents, the
-// usual case, told at once. Inline: an import tells every amount of every
-// month by it.
+// The stored amount so kept.
+inline std::optional<float> keptMoney(Cents cents, double stored) {
+  if (!keepsMoney(cents, stored)) return std::nullopt;
+  return static_cast<float>(stored);
+}
+
 inline std::optional<float> keptCents(std::string_view cell, double stored) {
   const std::optional<Cents> cents = moneyCents(cell);
-  if (!cents || !exportedNear(stored, *cents)) return std::nullopt;
-  return finiteSingle(stored);
+  if (!cents) return std::nullopt;
+  return keptMoney(*cents, stored);
 }
 
 // The stored total, when its cell is as exported (isExportedAmount) and it
 // has the cents of the total the amounts are worked out to: a total
 // another program added up in another order comes back as it was.
 std::optional<float> keptTotal(std::string_view cell, double stored, float workedOut);
+// The usual case of it, told from the cell's cents as keptMoney tells an
+// amount; none leaves the cell to keptTotal.
+inline std::optional<float> keptTotalMoney(Cents cents, double stored, float workedOut) {
+  const std::optional<float> total = keptMoney(cents, stored);
+  if (!total || !(exportedNear(workedOut, cents) || centsOf(workedOut) == cents)) return std::nullopt;
+  return total;
+}
+
+// Whether a run of digits is a year as the export writes one from 1 to
+// 9999: one to four digits with no zero first.
+inline bool isPlainYearForm(std::size_t digits, char first) { return digits >= 1 && digits <= 4 && first != '0'; }
+
+// The year of such a cell; 0 for any other cell.
+inline int plainYear(std::string_view cell) {
+  if (!isPlainYearForm(cell.size(), cell.empty() ? '0' : cell.front())) return 0;
+  int year = 0;
+  for (const char c : cell) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+    if (digit > 9) return 0;
+    year = year * 10 + static_cast<int>(digit);
+  }
+  return year;
+}
 
 // Whether a cell holds the text the export wrote for a stored year.
 bool isExportedYear(std::string_view cell, double stored);

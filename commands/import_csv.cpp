@@ -5,6 +5,7 @@
 
 #include "commands/csv_read.h"
 #include "commands/escape.h"
+#include "commands/exported_row.h"
 #include "commands/import_row.h"
 #include "commands/wording.h"
 
@@ -71,7 +72,7 @@ class ImportReader {
  public:
   explicit ImportReader(const Ledger& ledger)
       : ledger_(ledger), layout_(ledger.kind.layout), columns_(csvColumns(ledger.kind).size()),
-        record_(layout_.length) {}
+        room_(exportedRowRoom(layout_)), record_(layout_.length) {}
 
   ImportedLedger read(CsvReader& reader) {
     CsvRow row;
@@ -81,7 +82,9 @@ class ImportReader {
     out_.months.reserve(expected);
     out_.unchanged = ledger_.snapshot.bytes().first(0);
     orders_.reserve(expected);
-    while (reader.next(row)) {
+    for (;;) {
+      if (readExported(reader)) continue;
+      if (!reader.next(row)) break;
       if (allEmpty(row)) continue;
       if (std::string fault = rowFault(row); !fault.empty()) out_.bad.push_back({row.line, fault});
       else if (trimmed(row.fields.front()).starts_with(kOriginMark)) readOrigin(row);
@@ -137,13 +140,34 @@ class ImportReader {
     }
     reader.month(entry_, out_.notes);
     if (!reader.faults().empty()) out_.bad.push_back({row.line, joined(reader.faults())});
-    if (out_.months.size() == static_cast<std::size_t>(kMaxRecords)) {
+    if (full()) {
       if (lineOfTooMany_ == 0) lineOfTooMany_ = row.line;
       return;
     }
+    addMonth(row.line, order, reader.record(), reader.storedMonth());
+  }
+
+  // The usual row, as exported for a record in use and its number's first,
+  // read straight from the CSV's bytes (readExportedRow); false leaves the
+  // next row to readMonth, which reads every other.
+  bool readExported(CsvReader& reader) {
+    if (full()) return false;
+    const ExportedRow row = readExportedRow(reader.ahead(room_), ledger_, entry_);
+    if (row.length == 0 || lineOfRecord_[row.record] != 0) return false;
+    const std::size_t line = reader.line();
+    reader.passRow(row.length);
+    lineOfRecord_[row.record] = line;
+    addMonth(line, row.record, row.record, ledger_.snapshot.record(row.record).bytes());
+    return true;
+  }
+
+  bool full() const { return out_.months.size() == static_cast<std::size_t>(kMaxRecords); }
+
+  void addMonth(std::size_t line, std::optional<RecordNumber> order, std::optional<RecordNumber> record,
+                std::optional<std::span<const std::uint8_t>> stored) {
     orders_.push_back(order);
-    out_.months.push_back({row.line, reader.record()});
-    keepMonth(reader.storedMonth());
+    out_.months.push_back({line, record});
+    keepMonth(stored);
   }
 
   // The month is told against the old ledger's record in its place without
@@ -182,6 +206,7 @@ class ImportReader {
   const Ledger& ledger_;
   const RecordLayout& layout_;
   const std::size_t columns_;
+  const std::size_t room_;  // the bytes readExportedRow looks at
   ImportedLedger out_;
   std::vector<std::optional<RecordNumber>> orders_;  // the record column of each month, by line
   // The line that gives each record number, 0 for none yet.

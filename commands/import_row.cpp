@@ -24,14 +24,6 @@ int digitsValue(std::string_view cell) {
   return n;
 }
 
-// The year of one to four digits with no zero first, as the export writes
-// a year from 1 to 9999; 0 for any other cell.
-int yearDigits(std::string_view cell) {
-  if (cell.empty() || cell.size() > 4 || cell.front() == '0') return 0;
-  const int n = digitsValue(cell);
-  return n < 0 ? 0 : n;
-}
-
 // The amounts of a row from the first on while their cells are as exported
 // (keptCents), each the value stored in the record's field, into amounts;
 // how many. A loop of its own, which keeps its place in registers: in most
@@ -105,7 +97,7 @@ float RowReader::year() {
   // The usual cell, a year from 1 to 9999 as exported, told at once: such
   // a year has no fault, and a single holds it.
   if (const auto& r = stored())
-    if (const int digits = yearDigits(cell); digits != 0 && digits == r->year()) return static_cast<float>(digits);
+    if (const int digits = plainYear(cell); digits != 0 && digits == r->year()) return static_cast<float>(digits);
   asStored_ = false;
   double year = 0;
   if (const auto& r = stored(); r && isExportedYear(cell, r->year()) && asSingle(r->year())) {

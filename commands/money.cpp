@@ -132,26 +132,24 @@ void appendMoney(std::string& out, Cents cents, bool grouped) {
   out.append(at, static_cast<std::size_t>(end - at));
 }
 
-// Digit by digit: every cell of an import that was left as exported comes
-// through here.
+// The dollars of an amount of a hundred million or more, their first
+// eight digits in first: the rest a digit at a time. Twelve digits is none.
+int money_detail::longWholeDigits(const char* digits, std::uint64_t first, Cents& dollars) {
+  dollars = valueOfDigits(first, 8);
+  int count = 8;
+  for (unsigned digit = digitOf(digits[count]); digit <= 9 && count <= kMostWholeDigits; digit = digitOf(digits[++count]))
+    dollars = dollars * 10 + digit;
+  return count;
+}
+
+// Copied into a window of its own, with room after it.
 std::optional<Cents> moneyCents(std::string_view text) {
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  // At most eleven digits before the point: less than kLargestAmount.
-  if (text.size() < 4 || text.size() > 14 || text[text.size() - 3] != '.') return std::nullopt;
-  if (text[0] == '0' && text.size() > 4) return std::nullopt;
-  Cents cents = 0;
-  const auto addDigit = [&](char c) {
-    const auto digit = static_cast<unsigned>(c - '0');
-    cents = cents * 10 + static_cast<Cents>(digit);
-    return digit <= 9;
-  };
-  const std::size_t point = text.size() - 3;
-  for (std::size_t i = 0; i < point; ++i)
-    if (!addDigit(text[i])) return std::nullopt;
-  if (!addDigit(text[point + 1]) || !addDigit(text[point + 2])) return std::nullopt;
-  if (negative && cents == 0) return std::nullopt;
-  return negative ? -cents : cents;
+  if (text.size() >= kMoneyWindow) return std::nullopt;
+  char window[kMoneyWindow] = {};
+  std::memcpy(window, text.data(), text.size());
+  const LeadingMoney money = leadingMoney(window);
+  if (money.length == 0 || money.length != text.size()) return std::nullopt;
+  return money.cents;
 }
 
 std::string moneyText(Cents cents, bool grouped) {

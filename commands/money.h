@@ -3,11 +3,13 @@
 // is what the user saw.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "commands/byte_words.h"
 #include "commands/common_amount.h"
 
 namespace hb {
@@ -29,6 +31,47 @@ void appendMoney(std::string& out, Cents cents, bool grouped);
 // The cents of a text as appendMoney writes it ungrouped, "-1234.50"; none
 // for any other text, "1234.5" or "01234.50" too.
 std::optional<Cents> moneyCents(std::string_view text);
+
+// Such a text at the front of the bytes from at, and how many bytes it
+// takes, 0 when the front is no such text: whatever follows is the
+// caller's to judge, so that a row can be read cell after cell without
+// being split first. It reads a word at a time: the kMoneyWindow bytes from
+// at must all be there to read, the text and what follows it.
+struct LeadingMoney {
+  Cents cents = 0;
+  std::size_t length = 0;
+};
+inline constexpr std::size_t kMoneyWindow = 16;
+
+namespace money_detail {
+inline constexpr int kMostWholeDigits = 11;  // less than kLargestAmount
+// 0 to 9 for a digit, more for any other byte.
+inline unsigned digitOf(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+int longWholeDigits(const char* digits, std::uint64_t first, Cents& dollars);
+}  // namespace money_detail
+
+// Inline: every amount of an import left as exported comes through here.
+// The dollars are told a word at a time, no zero first unless it is the
+// only digit, then the point and two digits of cents.
+[[gnu::always_inline]] inline LeadingMoney leadingMoney(const char* at) {
+  using namespace money_detail;
+  const bool negative = *at == '-';
+  const char* const digits = at + negative;
+  const std::uint64_t first = wordFrom(digits);
+  int whole = leadingDigits(first);
+  Cents dollars = 0;
+  if (whole == 8) [[unlikely]]
+    whole = longWholeDigits(digits, first, dollars);
+  else if (whole != 0)
+    dollars = valueOfDigits(first, whole);
+  if (whole == 0 || whole > kMostWholeDigits || (digits[0] == '0' && whole > 1)) return {};
+  const char* const point = digits + whole;
+  const unsigned tens = digitOf(point[1]), ones = digitOf(point[2]);
+  if (point[0] != '.' || tens > 9 || ones > 9) return {};
+  const Cents cents = dollars * 100 + tens * 10 + ones;
+  if (negative && cents == 0) return {};
+  return LeadingMoney{negative ? -cents : cents, static_cast<std::size_t>(point + 3 - at)};
+}
 
 // An amount with two decimals: its cents, or for one too large for them the
 // digits of its exact value; "nan", "inf" or "-inf" when not finite.

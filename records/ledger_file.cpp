@@ -16,20 +16,7 @@ namespace {
 // cache and to cost next to nothing when a search ends at the next record.
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-float partialSum(std::span<const float> amounts) {
-  if (amounts.empty()) return 0;
-  float sum = amounts.front();
-  for (float amount : amounts.subspan(1)) sum += amount;
-  return sum;
-}
-
 }  // namespace
-
-float monthTotal(const RecordLayout& layout, std::span<const float> amounts) {
-  const std::size_t split = std::min(layout.firstPartial, amounts.size());
-  const float first = partialSum(amounts.first(split));
-  return split < amounts.size() ? first + partialSum(amounts.subspan(split)) : first;
-}
 
 LedgerFile::LedgerFile(const std::filesystem::path& books, const RecordLayout& layout, LockWait* wait)
     : books_(books), layout_(layout), file_(books / layout.fileName, layout.length, wait), buffer_(layout.length),

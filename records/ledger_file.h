@@ -2,6 +2,7 @@
 // free slot, adding a month, reading and rewriting records in place.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -35,8 +36,19 @@ struct MonthEntry {
 
 // The total of a month's amounts as the amounts forms work it out: each of
 // the layout's two partial sums adds its amounts in order, in single
-// precision, and the total is the first plus the second.
-float monthTotal(const RecordLayout& layout, std::span<const float> amounts);
+// precision, and the total is the first plus the second. Inline: an import
+// works it out for every month.
+inline float monthTotal(const RecordLayout& layout, std::span<const float> amounts) {
+  const auto partialSum = [](std::span<const float> part) {
+    float sum = 0;
+    if (!part.empty()) sum = part.front();
+    for (std::size_t i = 1; i < part.size(); ++i) sum += part[i];
+    return sum;
+  };
+  const std::size_t split = std::min(layout.firstPartial, amounts.size());
+  const float first = partialSum(amounts.first(split));
+  return split < amounts.size() ? first + partialSum(amounts.subspan(split)) : first;
+}
 
 // The month's values into a record's bytes by the layout.
 void setMonth(RecordBuffer& record, const RecordLayout& layout, const MonthEntry& entry);

@@ -10,9 +10,14 @@ constexpr std::array<std::string_view, 12> kMonthCodes = {"1", "2", "3", "4", "5
 
 }  // namespace
 
+// A record's field, the commands' usual case, is copied whole.
 MonthName::MonthName(std::string_view text) {
+  if (text.size() >= kLength) {
+    std::copy_n(text.begin(), kLength, chars_.begin());
+    return;
+  }
   chars_.fill(' ');
-  std::copy_n(text.begin(), std::min(text.size(), kLength), chars_.begin());
+  std::copy_n(text.begin(), text.size(), chars_.begin());
 }
 
 std::optional<MonthName> MonthName::fromCode(std::string_view code) {
