@@ -2,8 +2,6 @@
 // recorded month that a journal can date, a comment for every other.
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 
 #include "commands/escape.h"
@@ -162,7 +160,7 @@ void putTransaction(RecordText& text, const Accounts& accounts, RecordNumber n, 
   text.put(accounts.months[static_cast<std::size_t>(month)]);
   text.put([&](char* at) { return putWholeNumber(at, year); });
   text.put(accounts.recordName);
-  text.put([&](char* at) { return putWholeNumber(at, static_cast<std::uint64_t>(n)); });
+  text.putNumber(n);
   text.put('\n');
   text.put([&](char* at) { return putPostings(at, accounts, r); });
   text.put('\n');

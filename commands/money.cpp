@@ -83,10 +83,10 @@ void putWholeDigits(char* end, Whole whole) {
   else end[-1] = static_cast<char>('0' + whole);
 }
 
-// "-1234.50" written at at: below a million dollars as above; past it the
-// whole digits counted first, then written in place from the right, two a
-// step. (Made in a buffer of its own and copied
-// in one wide move, the copy waits for the narrow writes before it.)
+// "-1234.50" written at at: below a million dollars by putEightDigitMoney;
+// past it the whole digits counted first, then written in place from the
+// right, two a step. (Made in a buffer of its own and copied in one wide
+// move, the copy waits for the narrow writes before it.)
 char* putMoney(char* at, Cents cents) {
   const bool negative = cents < 0;
   std::uint64_t whole = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
@@ -159,10 +159,6 @@ std::string moneyText(Cents cents, bool grouped) {
 }
 
 static_assert(kAmountRoom > std::numeric_limits<double>::max_exponent10 + 5);
-
-namespace {
-
-}  // namespace
 
 // Apart from the common case, so that it keeps its few instructions and
 // needs no frame of its own.

@@ -66,8 +66,8 @@ AmountSums amountSums(std::span<const std::uint8_t> record) {
 // when they are not is each told on its own. The words are made apart,
 // only for a record that needs them.
 void judgeMoney(const Ledger& ledger, const RecordView& r, Findings& out) {
-  const auto [sum, magnitudes] = &ledger.kind.layout == &kIncomeLayout ? amountSums<kIncomeLayout>(r.bytes())
-                                                                          : amountSums<kExpenseLayout>(r.bytes());
+  const auto [sum, magnitudes] = withLayoutKnown(
+      ledger.kind.layout, [&]<const RecordLayout& Layout>() { return amountSums<Layout>(r.bytes()); });
   const bool finite = magnitudes < kLargestAmount || judgeEachAmount(ledger, r, out);
   const double total = r.total();
   if (!std::isfinite(total) || (finite && std::fabs(total - sum) > kCent)) judgeTotal(total, sum, out);

@@ -68,10 +68,9 @@ void forEachSoundRecordLaidOut(const Ledger& ledger, double latestYear, Output& 
 
 template <class Includes, class Add>
 void forEachSoundRecord(const Ledger& ledger, double latestYear, Output& output, Includes&& includes, Add&& add) {
-  if (&ledger.kind.layout == &kIncomeLayout)
-    forEachSoundRecordLaidOut<kIncomeLayout>(ledger, latestYear, output, includes, add);
-  else
-    forEachSoundRecordLaidOut<kExpenseLayout>(ledger, latestYear, output, includes, add);
+  withLayoutKnown(ledger.kind.layout, [&]<const RecordLayout& Layout>() {
+    forEachSoundRecordLaidOut<Layout>(ledger, latestYear, output, includes, add);
+  });
 }
 
 LedgerComparison compareLedger(const LedgerYear& year, const LedgerYear& other) {

@@ -37,6 +37,15 @@ constexpr bool fieldsTile(const RecordLayout& layout) {
 }
 static_assert(fieldsTile(kIncomeLayout) && fieldsTile(kExpenseLayout));
 
+// Calls visit.template operator()<Layout>() with the ledger's layout as a
+// constant known when compiled, for the loops that read every record's
+// fields where the layout puts them, with no loop over the layout's fields.
+template <class Visit>
+decltype(auto) withLayoutKnown(const RecordLayout& layout, Visit&& visit) {
+  if (&layout == &kIncomeLayout) return visit.template operator()<kIncomeLayout>();
+  return visit.template operator()<kExpenseLayout>();
+}
+
 // Category k is the amount field with marker text k on the ledger's amounts
 // form (VELMINC.ENT, VELMEXP.ENT), named as the form captions it.
 inline constexpr std::string_view kIncomeCategories[] = {"Salary/wages", "Other income", "Interest"};
