@@ -1,18 +1,33 @@
 #include "commands/exported_row.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "commands/byte_words.h"
 #include "commands/exported_cells.h"
 #include "commands/ledger_csv.h"
 #include "commands/money.h"
+#include "records/ledger_layouts.h"
 #include "records/month_name.h"
 
 namespace hb {
 namespace {
+
+constexpr std::uint64_t kBlanks = ' ' * kEachByte;
+
+// Whether each byte of the word is of the printable ASCII a month word is
+// written as it is in: none above the tilde, no backslash. (A cell has none
+// at or below the comma: RowCells::month.)
+[[gnu::always_inline]] inline bool isPlainWordByte(std::uint64_t word) {
+  const std::uint64_t aboveTilde = (((word & ~kHighBits) + kEachByte) | word) & kHighBits;
+  const std::uint64_t notBackslash = word ^ ('\\' * kEachByte);
+  const std::uint64_t backslash = (notBackslash - kEachByte) & ~notBackslash & kHighBits;
+  return (aboveTilde | backslash) == 0;
+}
 
 // A row read from the front, cell after cell, a word at a time, in the
 // bytes held for it (exportedRowRoom). A cell's comma is passed with it.
@@ -40,42 +55,55 @@ class RowCells {
     return static_cast<int>(valueOfDigits(word, count));
   }
 
-  // A word of up to 15 bytes up to the comma after it, with no blank,
-  // quote or control in it (lowBytesOf), passed with it; none for any
-  // other cell.
-  std::optional<std::string_view> word() {
-    std::uint64_t low = lowBytesOf(wordFrom(at_));
+  // The month cell as isExportedMonth tells it first, the nine bytes of
+  // the record's month field at field: a word of printable ASCII, the
+  // front of the field with blanks after it, passed with the comma after
+  // it; false for any other cell. The cell ends at its first byte at or
+  // below the comma (lowBytesOf), which must be the comma.
+  [[gnu::always_inline]] bool month(const char* field) {
+    static_assert(MonthName::kLength == 9);
+    const std::uint64_t word = wordFrom(at_);
+    std::uint64_t front = word;  // the field's first eight bytes, as the cell has them
+    char ninth = ' ';            // and its ninth
     std::size_t length = 0;
-    if (low == 0) {
-      low = lowBytesOf(wordFrom(at_ + 8));
+    if (const std::uint64_t low = lowBytesOf(word); low != 0) {
+      length = static_cast<std::size_t>(std::countr_zero(low)) / 8;
+      const std::uint64_t inCell = (std::uint64_t{1} << (8 * length)) - 1;
+      front = (word & inCell) | (kBlanks & ~inCell);
+    } else if (at_[8] == ',') {
       length = 8;
+    } else {
+      length = 9;
+      ninth = at_[8];
+      const auto byte = static_cast<unsigned char>(ninth);
+      if (byte <= ',' || !isPlainWordByte(byte)) return false;
     }
-    if (low == 0) return std::nullopt;
-    length += static_cast<std::size_t>(std::countr_zero(low)) / 8;
-    if (at_[length] != ',') return std::nullopt;
-    const std::string_view cell(at_, length);
+    if (length == 0 || at_[length] != ',' || wordFrom(field) != front || field[8] != ninth ||
+        !isPlainWordByte(front))
+      return false;
     at_ += length + 1;
-    return cell;
-  }
-
-  // An amount's cents as export writes them into cents, passed with the
-  // comma after them; false for any other cell.
-  bool amount(Cents& cents) {
-    const LeadingMoney money = leadingMoney(at_);
-    if (money.length == 0 || at_[money.length] != ',') return false;
-    at_ += money.length + 1;
-    cents = money.cents;
     return true;
   }
-  // The total's cents and the line end after them: the row's length, 0 for
+
+  // An amount as export writes it for the stored value, the usual case
+  // that keepsMoney tells, passed with the comma after it; false for any
+  // other cell. The value kept is the stored one, which is a single.
+  [[gnu::always_inline]] bool amount(double stored, float& kept) {
+    const LeadingMoney money = leadingMoney(at_);
+    if (money.length == 0 || at_[money.length] != ',' || !keepsMoney(money.cents, stored)) return false;
+    at_ += money.length + 1;
+    kept = static_cast<float>(stored);
+    return true;
+  }
+  // The total as export writes it for the stored total, which is kept
+  // (keptTotalMoney), and the line end after it: the row's length, 0 for
   // any other cell.
-  std::size_t total(Cents& cents) const {
+  [[gnu::always_inline]] std::size_t total(double stored, float workedOut) const {
     const LeadingMoney money = leadingMoney(at_);
     if (money.length == 0) return 0;
     const char* end = at_ + money.length;
     end += *end == '\r';
-    if (*end != '\n') return 0;
-    cents = money.cents;
+    if (*end != '\n' || !keptTotalMoney(money.cents, stored, workedOut)) return 0;
     return static_cast<std::size_t>(end + 1 - row_);
   }
 
@@ -84,64 +112,51 @@ class RowCells {
   const char* at_;
 };
 
-// A byte of the printable ASCII a month word is written as it is in: the
-// cell has none at or below the comma (RowCells::word), and none above the
-// tilde or a backslash either.
-[[gnu::always_inline]] inline bool noOtherBytes(std::uint64_t word, std::uint64_t inCell) {
-  const auto hasZeroByte = [](std::uint64_t w) { return ((w - kEachByte) & ~w & kHighBits) != 0; };
-  return (word & kHighBits) == 0 && !hasZeroByte((word ^ (0x7F * kEachByte)) | ~inCell) &&
-         !hasZeroByte((word ^ ('\\' * kEachByte)) | ~inCell);
-}
-
-// The usual month cell as isExportedMonth tells it first, a word at a
-// time: the cell a word of printable ASCII, the front of the record's month
-// field, blanks after it in the field.
-bool isMonthAsStored(std::string_view cell, const RecordView& record, const RecordLayout& layout) {
-  static_assert(MonthName::kLength == 9);
-  const std::size_t length = cell.size();
-  if (layout.month.width != MonthName::kLength || length == 0 || length > MonthName::kLength) return false;
-  const char* const field = reinterpret_cast<const char*>(record.bytes().data()) + layout.month.offset;
-  const std::uint64_t inCell = length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-  const std::uint64_t word = wordFrom(cell.data()) & inCell, fieldWord = wordFrom(field);
-  const std::uint64_t ninth = length == 9 ? wordFrom(cell.data() + 1) >> 56 : ' ';
-  return word == (fieldWord & inCell) && (fieldWord | inCell) == ((' ' * kEachByte) | inCell) &&
-         static_cast<unsigned char>(field[8]) == ninth && noOtherBytes(word, inCell) &&
-         noOtherBytes(ninth, 0xFF);
-}
-
 }  // namespace
 
 std::size_t exportedRowRoom(const RecordLayout& layout) { return (layout.amounts.size() + 5) * 16; }
 
-ExportedRow readExportedRow(std::string_view text, const Ledger& ledger, MonthEntry& entry) {
+namespace {
+
+// The row's cells read against the record's fields where the layout, known
+// when compiled, puts them: no loop over the layout's fields.
+template <const RecordLayout& Layout>
+ExportedRow readRow(const char* text, const LedgerSnapshot& snapshot) {
   static_assert(kRecordColumn == 0 && kYearColumn == 1 && kMonthColumn == 2 && kFirstAmountColumn == 3);
+  RowCells cells(text);
+  const int n = cells.record();
+  if (n == 0 || n > snapshot.records()) return {};
+  const RecordView record = snapshot.record(static_cast<RecordNumber>(n));
+  const std::span<const std::uint8_t> bytes = record.bytes();
+  const int year = cells.year();
+  if (year == 0 || year != numberIn(bytes, Layout.year)) return {};
+  if (!cells.month(reinterpret_cast<const char*>(bytes.data()) + Layout.month.offset)) return {};
+  std::array<float, Layout.amounts.size()> amounts;
+  const bool kept = [&]<std::size_t... K>(std::index_sequence<K...>) {
+    return (cells.amount(numberIn(bytes, Layout.amounts[K]), amounts[K]) && ...);
+  }(std::make_index_sequence<Layout.amounts.size()>{});
+  if (!kept) return {};
+  const std::size_t length = cells.total(numberIn(bytes, Layout.total), monthTotal(Layout, amounts));
+  if (length == 0) return {};
+  return ExportedRow{static_cast<RecordNumber>(n), length};
+}
+
+}  // namespace
+
+ExportedRow readExportedRow(std::string_view text, const Ledger& ledger) {
   static_assert(kMoneyWindow == 16);
   const RecordLayout& layout = ledger.kind.layout;
   if (text.size() < exportedRowRoom(layout)) return {};
-  RowCells cells(text.data());
-  const int n = cells.record();
-  if (n == 0 || n > ledger.snapshot.records()) return {};
-  const RecordView record = ledger.snapshot.record(static_cast<RecordNumber>(n));
-  const int year = cells.year();
-  if (year == 0 || year != record.year()) return {};
-  const std::optional<std::string_view> month = cells.word();
-  if (!month || !isMonthAsStored(*month, record, layout)) return {};
-  const std::size_t amounts = layout.amounts.size();
-  if (entry.amounts.size() != amounts) entry.amounts.resize(amounts);
-  Cents cents = 0;
-  for (std::size_t k = 0; k < amounts; ++k) {
-    const double stored = record.amount(k);
-    if (!cells.amount(cents) || !keepsMoney(cents, stored)) return {};
-    entry.amounts[k] = static_cast<float>(stored);
-  }
-  const std::size_t length = cells.total(cents);
-  if (length == 0) return {};
-  const std::optional<float> total = keptTotalMoney(cents, record.total(), monthTotal(layout, entry.amounts));
-  if (!total) return {};
-  entry.year = static_cast<float>(year);
+  return withLayoutKnown(
+      layout, [&]<const RecordLayout& Layout>() { return readRow<Layout>(text.data(), ledger.snapshot); });
+}
+
+void keptMonth(const RecordView& record, MonthEntry& entry) {
+  entry.year = static_cast<float>(record.year());
   entry.month = record.month();
-  entry.total = *total;
-  return ExportedRow{static_cast<RecordNumber>(n), length};
+  entry.amounts.resize(record.amounts());
+  for (std::size_t k = 0; k < record.amounts(); ++k) entry.amounts[k] = static_cast<float>(record.amount(k));
+  entry.total = static_cast<float>(record.total());
 }
 
 }  // namespace hb

@@ -25,11 +25,15 @@ struct ExportedRow {
   std::size_t length = 0;  // its bytes and its line end's, LF or CRLF; 0 for none
 };
 
-// The row at the front of text (which holds at least exportedRowRoom bytes),
-// its values into entry, when it is the row of a record in use as exported:
-// plain cells, record and year in their digits, the month word as stored,
-// each amount and the total the cents of the stored value. None for any
-// other row; entry is then left half filled.
-ExportedRow readExportedRow(std::string_view text, const Ledger& ledger, MonthEntry& entry);
+// The row at the front of text (which holds at least exportedRowRoom bytes)
+// when it is the row of a record in use as exported: plain cells, record
+// and year in their digits, the month word as stored, each amount and the
+// total the cents of the stored value. None for any other row. Such a row
+// keeps every value of its record (keptMonth).
+ExportedRow readExportedRow(std::string_view text, const Ledger& ledger);
+
+// The values a row read by readExportedRow keeps: its record's, each of
+// which it has found a single.
+void keptMonth(const RecordView& record, MonthEntry& entry);
 
 }  // namespace hb

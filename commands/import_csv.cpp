@@ -152,12 +152,14 @@ class ImportReader {
   // next row to readMonth, which reads every other.
   bool readExported(CsvReader& reader) {
     if (full()) return false;
-    const ExportedRow row = readExportedRow(reader.ahead(room_), ledger_, entry_);
+    const ExportedRow row = readExportedRow(reader.ahead(room_), ledger_);
     if (row.length == 0 || lineOfRecord_[row.record] != 0) return false;
     const std::size_t line = reader.line();
     reader.passRow(row.length);
     lineOfRecord_[row.record] = line;
-    addMonth(line, row.record, row.record, ledger_.snapshot.record(row.record).bytes());
+    orders_.push_back(row.record);
+    out_.months.push_back({line, row.record});
+    keepRecord(ledger_.snapshot.record(row.record));
     return true;
   }
 
@@ -167,6 +169,23 @@ class ImportReader {
                 std::optional<std::span<const std::uint8_t>> stored) {
     orders_.push_back(order);
     out_.months.push_back({line, record});
+    keepMonth(stored);
+  }
+
+  // A month whose values are all those of the record, the usual case: held
+  // as it is when it is the record in its place and as setMonth writes it;
+  // any other is made as every month is.
+  void keepRecord(const RecordView& record) {
+    const std::span<const std::uint8_t> stored = record.bytes();
+    if (out_.unchanged) {
+      const std::size_t at = out_.unchanged->size();
+      const std::span<const std::uint8_t> old = ledger_.snapshot.bytes();
+      if (stored.data() == old.data() + at && isAsSet(stored, layout_)) {
+        out_.unchanged = old.first(at + layout_.length);
+        return;
+      }
+    }
+    keptMonth(record, entry_);
     keepMonth(stored);
   }
 
