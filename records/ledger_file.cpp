@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "console/service_failure.h"
@@ -193,38 +192,9 @@ bool holdsMonth(std::span<const std::uint8_t> record, const RecordLayout& layout
   return true;
 }
 
-namespace {
-
-// The bytes after a number's eight in the field, told apart from blanks:
-// 0 where they are all blanks. The fields of an amount hold two.
-template <Field F>
-std::uint16_t notBlanksAfterNumber(const std::uint8_t* record) {
-  static_assert(F.width == 8 || F.width == 10);
-  if constexpr (F.width == 8) {
-    return 0;
-  } else {
-    std::uint16_t two = 0;
-    std::memcpy(&two, record + F.offset + 8, 2);
-    return two ^ 0x2020;
-  }
-}
-
-// Each field where the layout, known when compiled, puts it, told with no
-// branch between them: an import tells every record it keeps.
-template <const RecordLayout& Layout>
-bool isAsSetIn(const std::uint8_t* record) {
-  if constexpr (Layout.month.width != MonthName::kLength) return false;
-  const std::uint16_t amounts = [record]<std::size_t... K>(std::index_sequence<K...>) {
-    return static_cast<std::uint16_t>((notBlanksAfterNumber<Layout.amounts[K]>(record) | ...));
-  }(std::make_index_sequence<Layout.amounts.size()>{});
-  return (amounts | notBlanksAfterNumber<Layout.year>(record) | notBlanksAfterNumber<Layout.total>(record)) == 0;
-}
-
-}  // namespace
-
 // A month field of a MonthName's length holds the month it is read as.
 bool isAsSet(std::span<const std::uint8_t> record, const RecordLayout& layout) {
-  return withLayoutKnown(layout, [&]<const RecordLayout& Layout>() { return isAsSetIn<Layout>(record.data()); });
+  return withLayoutKnown(layout, [&]<const RecordLayout& Layout>() { return isAsSet<Layout>(record.data()); });
 }
 
 void LedgerFile::set(const MonthEntry& entry) {
