@@ -64,8 +64,14 @@ std::string described(const ImportedLedger& imported) {
   for (const CellNote& note : imported.notes)
     text += "note line " + std::to_string(note.line) + (note.totalReplaced ? " total " : " ") + note.what + "\n";
   for (const BadRow& bad : imported.bad) text += "bad line " + std::to_string(bad.line) + " " + bad.what + "\n";
-  text += "records " + ::testing::PrintToString(std::vector<std::uint8_t>(imported.recordFile().begin(),
-                                                                          imported.recordFile().end()));
+  // Every byte, in hex: a container printed by the test library stops at
+  // its 32nd element.
+  text += "records";
+  for (const std::uint8_t byte : imported.recordFile()) {
+    text += ' ';
+    text += "0123456789abcdef"[byte >> 4];
+    text += "0123456789abcdef"[byte & 15];
+  }
   return text;
 }
 
@@ -144,6 +150,12 @@ TEST(ImportRows, ACellJustOffTheExportedTextIsReadAsTheGeneralReadingReadsIt) {
            "1,2026,MAY,234.50,0.25,3.00,1237.75\n", "1,2026,MAY,11234.50,0.25,3.00,1237.75\n",
            "1,2027,MAY,1234.50,0.25,3.00,1237.75\n", "1,202,MAY,1234.50,0.25,3.00,1237.75\n",
            "2,2026,MAY,1234.50,0.25,3.00,1237.75\n", "11,2026,MAY,1234.50,0.25,3.00,1237.75\n",
+           // The year of the row before, a byte off.
+           "1,2026,MAY,1234.50,0.25,3.00,1237.75\n2,20260,JUNE,0.12,2.00,3.00,5.12\n",
+           "1,2026,MAY,1234.50,0.25,3.00,1237.75\n2,202,JUNE,0.12,2.00,3.00,5.12\n",
+           "1,2026,MAY,1234.50,0.25,3.00,1237.75\n2,2026 ,JUNE,0.12,2.00,3.00,5.12\n",
+           "1,2026,MAY,1234.50,0.25,3.00,1237.75\n6,2026,DECEMBER,-5.00,0.00,0.00,-5.00\n",
+           "6,1999,DECEMBER,-5.00,0.00,0.00,-5.00\n2,1999,JUNE,0.12,2.00,3.00,5.12\n",
            // The same value written otherwise.
            "1,2026,MAY,1234.50,0.250,3.00,1237.75\n", "1,2026,MAY,1234.50,0.25,3.0,1237.75\n",
            "1,2026,MAY,1234.50,0.25,3,1237.75\n", "1,2026,MAY,1234.50,0.25,3.00,1237.7500\n",
