@@ -18,10 +18,14 @@ class Check : public Command {
         "Exit status 0 when nothing is found, 1 when something is.");
   }
 
+  // Held under their locks as export holds them: only while no reader can
+  // hold the findings up.
   int run(const std::filesystem::path& books, Output& output) override {
+    const Reading reading = output.neverWaits() ? Reading::Held : Reading::Whole;
+    const NotesHeld held(output, reading == Reading::Held);
     Notes notes;
-    const Ledger income = readLedger(books, kIncomeLedger, notes);
-    const Ledger expense = readLedger(books, kExpenseLedger, notes);
+    const Ledger income = readLedger(books, kIncomeLedger, notes, reading);
+    const Ledger expense = readLedger(books, kExpenseLedger, notes, reading);
     const double latestYear = latestYearFromToday();
     output.notes(notes);
     FindingLines findings(output);

@@ -38,13 +38,18 @@ class Export : public Command {
         ->check(oneOf(kFormats));
   }
 
+  // The ledgers are held under their locks while the export is written
+  // only where no reader can hold the writes up, and so the save of the
+  // program that waits for a lock.
   int run(const std::filesystem::path& books, Output& output) override {
+    const Reading reading = output.neverWaits() ? Reading::Held : Reading::Whole;
+    const NotesHeld held(output, reading == Reading::Held);
     Notes notes;
     std::vector<Ledger> read;
     read.reserve(2);
     for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger}) {
       if (!ledger_.empty() && ledgerNamed(ledger_) != kind) continue;
-      read.push_back(readLedger(books, *kind, notes));
+      read.push_back(readLedger(books, *kind, notes, reading));
       refuseTorn(read.back());
       noteRecordsPastTheLast(read.back(), notes);
     }
