@@ -83,7 +83,8 @@ class Report : public Command {
         "With --compare, each category against the other year over the months both\n"
         "have recorded; with TARGETS.CSV (see homebooks targets), each category against\n"
         "its target. Without YEAR, each category's trend across the years too. Text\n"
-        "has colour only on a terminal, and not when NO_COLOR is set.");
+        "has colour only on a terminal, and not when NO_COLOR is set. The books are\n"
+        "read under their locks, which are let go before a line is written.");
     CLI::Option* year =
         command.add_option("YEAR", year_, "The year as stored (26 is not 2026)")->type_name("")->check(wholeYear());
     compare_ = command.add_option("--compare", other_, "Against OTHER, or without it the year before")
