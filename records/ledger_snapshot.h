@@ -58,8 +58,8 @@ class LedgerSnapshot {
   // The ledger in a whole file read by other means, whose bytes the
   // snapshot shares, records 1 to 10000 of them.
   LedgerSnapshot(const RecordLayout& layout, std::shared_ptr<const ReadBytes> file);
-  // The ledger's file in books held under the shared lock until letGo or
-  // the last copy goes; failures as reading it whole.
+  // The ledger's file in books held under the shared lock until the last
+  // copy of the snapshot goes; failures as reading it whole.
   static LedgerSnapshot held(const std::filesystem::path& books, const RecordLayout& layout);
 
   const RecordLayout& layout() const { return layout_; }
@@ -77,10 +77,6 @@ class LedgerSnapshot {
   // all of them when read whole. Each window is read over the last; empty
   // past records(), or where a held file ends early.
   std::span<const std::uint8_t> window(RecordNumber first) const;
-  // Lets the lock of a held file go; its records are read no more.
-  void letGo() {
-    if (file_) file_->letGo();
-  }
 
   // Read whole only: the bytes of records 1 to records(), and one record.
   std::span<const std::uint8_t> bytes() const {

@@ -42,8 +42,8 @@ struct FileContents {
 
 // A record file held open under the shared lock, as it stands: any range of
 // its bytes read on demand, each as settling the journal leaves it, until
-// the lock is let go. A save waits for the lock meanwhile: a holder reads
-// what it needs and lets go, never waiting on anything between.
+// it goes, and the lock with it. A save waits for the lock meanwhile: a
+// holder reads what it needs and lets go, never waiting on anything between.
 class SharedRecordFile {
  public:
   // The file at path, of recordLength-byte records, open and locked; none
@@ -58,8 +58,6 @@ class SharedRecordFile {
   // Reads the bytes from offset into into, as many as it holds before the
   // length; returns how many. A failure is a ServiceFailure naming the file.
   std::size_t read(std::uint64_t offset, std::span<std::uint8_t> into) const;
-  // Closes the file, which lets the lock go; nothing is read after.
-  void letGo() { fd_ = FileDescriptor(); }
 
  private:
   SharedRecordFile(FileDescriptor fd, std::string name, std::uint64_t length)
