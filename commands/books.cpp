@@ -4,8 +4,9 @@
 #include "console/service_failure.h"
 
 namespace hb {
-Ledger readLedger(const std::filesystem::path& books, const LedgerKind& kind, Notes& notes) {
-  Ledger ledger{kind, LedgerSnapshot(books, kind.layout)};
+Ledger readLedger(const std::filesystem::path& books, const LedgerKind& kind, Notes& notes, Reading reading) {
+  Ledger ledger{kind, reading == Reading::Held ? LedgerSnapshot::held(books, kind.layout)
+                                               : LedgerSnapshot(books, kind.layout)};
   if (ledger.snapshot.missing())
     notes.push_back(noSuchFile(kind.layout.fileName, books, "an empty ledger"));
   return ledger;

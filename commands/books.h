@@ -1,5 +1,6 @@
-// The books as the commands read them: each ledger read once, whole, from
-// the directory of its record file, and its used records one by one.
+// The books as the commands read them: each ledger, from the directory of
+// its record file, read once whole or held under its lock, and its used
+// records one by one.
 #pragma once
 
 #include <filesystem>
@@ -20,18 +21,33 @@ struct Ledger {
 };
 
 // Calls each(n, record) for every used record of the ledger, in record
-// order; free slots are passed over, and so is nothing else.
+// order; free slots are passed over, and so is nothing else. seen(bytes)
+// is given each window of records before its records are.
+template <class Each, class Seen>
+void forEachUsedRecord(const Ledger& ledger, Each&& each, Seen&& seen) {
+  const RecordLayout& layout = ledger.kind.layout;
+  forEachWindow(ledger.snapshot, [&](RecordNumber n, std::span<const std::uint8_t> window) {
+    seen(window);
+    for (std::size_t at = 0; at < window.size(); at += layout.length, ++n) {
+      const RecordView record(window.subspan(at, layout.length), layout);
+      if (!record.free()) each(n, record);
+    }
+  });
+}
+
 template <class Each>
 void forEachUsedRecord(const Ledger& ledger, Each&& each) {
-  for (RecordNumber n = 1; n <= ledger.snapshot.records(); ++n) {
-    const RecordView record = ledger.snapshot.record(n);
-    if (!record.free()) each(n, record);
-  }
+  forEachUsedRecord(ledger, each, [](std::span<const std::uint8_t>) {});
 }
+
+// How a command reads a ledger: whole, the lock let go at once, or held
+// under its lock, which the command lets go once its passes are done.
+enum class Reading { Whole, Held };
 
 // Reads a ledger from the books directory; a missing file is an empty
 // ledger, and a note says so.
-Ledger readLedger(const std::filesystem::path& books, const LedgerKind& kind, Notes& notes);
+Ledger readLedger(const std::filesystem::path& books, const LedgerKind& kind, Notes& notes,
+                  Reading reading = Reading::Whole);
 
 // A file that is not a whole number of records is refused, as the program
 // refuses it: its records cannot be trusted to lie where the layout says.

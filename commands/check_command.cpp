@@ -15,13 +15,20 @@ class Check : public Command {
     command.footer(
         "One line each, with the file and the record number, or the line of\n"
         "TARGETS.CSV. It changes nothing.\n"
-        "Exit status 0 when nothing is found, 1 when something is.");
+        "Exit status 0 when nothing is found, 1 when something is. The record files\n"
+        "are read under their locks as the findings are written to a file (or\n"
+        "/dev/null), and read whole first for a pipe or a terminal, so that a reader\n"
+        "that stops reading never holds up a save.");
   }
 
+  // Held under their locks as export holds them: only while no reader can
+  // hold the findings up.
   int run(const std::filesystem::path& books, Output& output) override {
+    const Reading reading = output.neverWaits() ? Reading::Held : Reading::Whole;
+    const NotesHeld held(output, reading == Reading::Held);
     Notes notes;
-    const Ledger income = readLedger(books, kIncomeLedger, notes);
-    const Ledger expense = readLedger(books, kExpenseLedger, notes);
+    const Ledger income = readLedger(books, kIncomeLedger, notes, reading);
+    const Ledger expense = readLedger(books, kExpenseLedger, notes, reading);
     const double latestYear = latestYearFromToday();
     output.notes(notes);
     FindingLines findings(output);

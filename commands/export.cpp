@@ -65,6 +65,9 @@ void exportCsv(const std::vector<const Ledger*>& ledgers, Output& output) {
   header.end();
   output.write(headerLine);
 
+  // Of the one ledger's records, taken as they pass: a held ledger is read
+  // once.
+  Fingerprint fingerprint(ledgers.front()->snapshot.fileLength());
   std::size_t before = 0;  // the other ledgers' categories ahead of this one's
   for (std::size_t i = 0; i < ledgers.size(); ++i) {
     const Ledger& ledger = *ledgers[i];
@@ -92,13 +95,15 @@ void exportCsv(const std::vector<const Ledger*>& ledgers, Output& output) {
         row.put(putAmount, r.total());
         row.put(kCsvLineEnd);
       });
+    }, [&](std::span<const std::uint8_t> window) {
+      if (!named) fingerprint.add(window);
     });
     before += ledger.kind.categories.size();
   }
   if (!named) {
     std::string originLine;
     CsvLine origin(originLine);
-    origin.field(originField(originOf(ledgers.front()->snapshot)));
+    origin.field(originField(originOf(ledgers.front()->snapshot, fingerprint)));
     origin.end();
     output.write(originLine);
   }

@@ -29,7 +29,11 @@ class Export : public Command {
         "Both ledgers unless one is named, in record order. A record that can be no\n"
         "month of any year is a comment in the journal, one that looks wrong is a\n"
         "transaction, and each is named on standard error, after the journal written\n"
-        "before it. The journal is for hledger and the programs that read its format.");
+        "before it. The journal is for hledger and the programs that read its format.\n"
+        "To a file (or /dev/null) the books are read under their locks as the export\n"
+        "is written; to a pipe or a terminal they are read whole first, so that a\n"
+        "reader that stops reading never holds up a save. While the locks are held,\n"
+        "notes for a pipe or a terminal wait, and come after the export.");
     command.add_option("LEDGER", ledger_, "income or expense (default: both)")
         ->type_name("")
         ->check(ledgerName(", or nothing for both"));
@@ -38,13 +42,18 @@ class Export : public Command {
         ->check(oneOf(kFormats));
   }
 
+  // The ledgers are held under their locks while the export is written
+  // only where no reader can hold the writes up, and so the save of the
+  // program that waits for a lock.
   int run(const std::filesystem::path& books, Output& output) override {
+    const Reading reading = output.neverWaits() ? Reading::Held : Reading::Whole;
+    const NotesHeld held(output, reading == Reading::Held);
     Notes notes;
     std::vector<Ledger> read;
     read.reserve(2);
     for (const LedgerKind* kind : {&kIncomeLedger, &kExpenseLedger}) {
       if (!ledger_.empty() && ledgerNamed(ledger_) != kind) continue;
-      read.push_back(readLedger(books, *kind, notes));
+      read.push_back(readLedger(books, *kind, notes, reading));
       refuseTorn(read.back());
       noteRecordsPastTheLast(read.back(), notes);
     }

@@ -45,23 +45,47 @@ namespace {
 
 constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
 
+}  // namespace
+
 // Each 8 bytes are mixed in with a multiply, whose high bits are folded
 // back down, so that a change of any bit anywhere changes the whole result.
 // Not a defence against anyone: a check that the bytes are those of before.
-std::uint64_t fingerprintOf(std::span<const std::uint8_t> bytes, std::uint64_t length) {
-  std::uint64_t h = length * kMultiplier;
+Fingerprint::Fingerprint(std::uint64_t length) : h_(length * kMultiplier) {}
+
+void Fingerprint::mix(std::uint64_t word) {
+  h_ = (h_ ^ word) * kMultiplier;
+  h_ ^= h_ >> 29;
+}
+
+// The bytes come in pieces of any length; a word split between two waits
+// for its rest.
+void Fingerprint::add(std::span<const std::uint8_t> bytes) {
   std::size_t i = 0;
+  if (pending_ > 0) {
+    const std::size_t taken = std::min(bytes.size(), 8 - pending_);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&word_) + pending_, bytes.data(), taken);
+    pending_ += taken;
+    i = taken;
+    if (pending_ < 8) return;
+    mix(word_);
+    pending_ = 0;
+  }
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes.data() + i, sizeof word);
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 29;
+    mix(word);
   }
-  std::uint64_t tail = 0;
-  if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-  h = (h ^ tail ^ (bytes.size() - i)) * kMultiplier;
+  word_ = 0;
+  pending_ = bytes.size() - i;
+  std::memcpy(&word_, bytes.data() + i, pending_);
+}
+
+std::uint64_t Fingerprint::value() const {
+  const std::uint64_t h = (h_ ^ word_ ^ pending_) * kMultiplier;
   return h ^ (h >> 32);
 }
+
+namespace {
 
 constexpr std::string_view kBytes = " bytes fingerprint ";
 
@@ -82,7 +106,13 @@ std::vector<std::string> csvColumns(const LedgerKind& kind) {
 }
 
 Origin originOf(const LedgerSnapshot& ledger) {
-  return {std::string(ledger.layout().fileName), ledger.fileLength(), fingerprintOf(ledger.bytes(), ledger.fileLength())};
+  Fingerprint fingerprint(ledger.fileLength());
+  forEachWindow(ledger, [&](RecordNumber, std::span<const std::uint8_t> bytes) { fingerprint.add(bytes); });
+  return originOf(ledger, fingerprint);
+}
+
+Origin originOf(const LedgerSnapshot& ledger, const Fingerprint& fingerprint) {
+  return {std::string(ledger.layout().fileName), ledger.fileLength(), fingerprint.value()};
 }
 
 std::string originField(const Origin& origin) {

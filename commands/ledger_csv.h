@@ -43,8 +43,26 @@ struct Origin {
   friend bool operator==(const Origin&, const Origin&) = default;
 };
 
-// The origin of a CSV made from the ledger as it stands now.
+// The fingerprint of a ledger's records, of a file of length bytes,
+// given the records' bytes in order in pieces of any length.
+class Fingerprint {
+ public:
+  explicit Fingerprint(std::uint64_t length);
+  void add(std::span<const std::uint8_t> bytes);
+  std::uint64_t value() const;
+
+ private:
+  void mix(std::uint64_t word);
+
+  std::uint64_t h_;
+  std::uint64_t word_ = 0;    // the bytes of a word not yet whole
+  std::size_t pending_ = 0;   // how many
+};
+
+// The origin of a CSV made from the ledger as it stands now, and the same
+// with the fingerprint of its records taken as they were written out.
 Origin originOf(const LedgerSnapshot& ledger);
+Origin originOf(const LedgerSnapshot& ledger, const Fingerprint& fingerprint);
 
 // The row's one field. It holds no comma, semicolon or tab, so that a
 // spreadsheet that splits fields at any of them gives it back whole.

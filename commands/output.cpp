@@ -1,5 +1,6 @@
 #include "commands/output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,8 +50,40 @@ void Output::finish() {
   writeNotes();
 }
 
+namespace {
+
+// A regular file or /dev/null, which takes every write at once.
+bool writesNeverWait(int fd) {
+  struct stat file{}, null{};
+  return ::fstat(fd, &file) == 0 &&
+         (S_ISREG(file.st_mode) || (S_ISCHR(file.st_mode) && ::stat("/dev/null", &null) == 0 &&
+                                    S_ISCHR(null.st_mode) && file.st_rdev == null.st_rdev));
+}
+
+}  // namespace
+
+bool Output::neverWaits() {
+  if (!neverWaits_) neverWaits_ = writesNeverWait(out_);
+  return *neverWaits_;
+}
+
+void Output::holdNotes() { notesHeld_ = !writesNeverWait(::fileno(err_)); }
+
+void Output::letNotesGo() {
+  notesHeld_ = false;
+  if (heldNotes_.empty()) return;
+  std::fwrite(heldNotes_.data(), 1, heldNotes_.size(), err_);
+  std::fflush(err_);
+  heldNotes_.clear();
+}
+
 void Output::writeNotes() {
   if (notes_.text().empty()) return;
+  if (notesHeld_) {
+    heldNotes_.append(notes_.text());
+    notes_.clear();
+    return;
+  }
   writeOut();
   std::fwrite(notes_.text().data(), 1, notes_.text().size(), err_);
   std::fflush(err_);

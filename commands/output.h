@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,18 @@ class Output {
   }
   // Writes out the notes waiting, after the output written before them.
   void writeNotes();
+  // Whether a write of the results never waits on another program: standard
+  // output is a regular file or /dev/null, not a pipe, a terminal or a
+  // socket, which a reader that stops reading fills. Asked once.
+  bool neverWaits();
+  // While held, notes do not go to a standard error that may wait as
+  // standard output may: they wait in memory, however many, until let go.
+  // For a command that holds the lock of a ledger while it writes, which no
+  // reader may hold up.
+  void holdNotes();
+  // Writes the notes held, those that filled the buffer; the rest wait in
+  // it as before. Never fails: it comes after a failure too.
+  void letNotesGo();
   // Writes out what is left; the front door calls it once the command has run.
   void finish();
 
@@ -88,6 +101,23 @@ class Output {
   int out_;
   std::FILE* err_;
   Gathered results_, notes_;
+  std::optional<bool> neverWaits_;
+  bool notesHeld_ = false;
+  std::string heldNotes_;
+};
+
+// Notes held from here until the end of the scope, when hold is true.
+class NotesHeld {
+ public:
+  NotesHeld(Output& output, bool hold) : output_(output) {
+    if (hold) output.holdNotes();
+  }
+  ~NotesHeld() { output_.letNotesGo(); }
+  NotesHeld(const NotesHeld&) = delete;
+  NotesHeld& operator=(const NotesHeld&) = delete;
+
+ private:
+  Output& output_;
 };
 
 }  // namespace hb

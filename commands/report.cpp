@@ -55,15 +55,16 @@ void forEachSoundRecordLaidOut(const Ledger& ledger, double latestYear, Output& 
     noteVerdict(output, ledger, n, findings, "left out", "included");
     if (!unsound) add(year, figuresOf(*judge.month(), record));
   };
-  const RecordNumber records = ledger.snapshot.records();
-  const std::uint8_t* at = ledger.snapshot.bytes().data();
-  for (RecordNumber n = 1; n <= records; ++n, at += Layout.length) {
-    const std::span<const std::uint8_t> bytes(at, Layout.length);
-    const double year = numberIn(bytes, Layout.year);
-    if (year == 0) continue;  // a free slot
-    // A sound record of a year left out needs no judgement of what it says.
-    if (includes(year) || isUnsound<Layout>(bytes)) judged(n, bytes, year);
-  }
+  forEachWindow(ledger.snapshot, [&](RecordNumber n, std::span<const std::uint8_t> window) {
+    const std::uint8_t* const end = window.data() + window.size();
+    for (const std::uint8_t* at = window.data(); at < end; at += Layout.length, ++n) {
+      const std::span<const std::uint8_t> bytes(at, Layout.length);
+      const double year = numberIn(bytes, Layout.year);
+      if (year == 0) continue;  // a free slot
+      // A sound record of a year left out needs no judgement of what it says.
+      if (includes(year) || isUnsound<Layout>(bytes)) judged(n, bytes, year);
+    }
+  });
 }
 
 template <class Includes, class Add>

@@ -56,6 +56,22 @@ std::string textOfLines(const std::vector<YearLine>& lines, ReportFormat format)
   return yearLinesText(lines, styleForStandardOutput());
 }
 
+// What pass makes of both ledgers, held under their locks while it reads
+// them: it writes no results, and its notes wait in memory until the locks
+// are let go, so that nothing can hold up a save meanwhile. The notes of
+// the records, as many as the books' records, all go out before the text.
+template <class Pass>
+auto passOverBooks(const std::filesystem::path& books, Output& output, Pass&& pass) {
+  const NotesHeld held(output, true);
+  Notes notes;
+  const Ledger income = readLedger(books, kIncomeLedger, notes, Reading::Held);
+  const Ledger expense = readLedger(books, kExpenseLedger, notes, Reading::Held);
+  refuseTorn(income);
+  refuseTorn(expense);
+  output.notes(notes);
+  return pass(income, expense);
+}
+
 class Report : public Command {
  public:
   void define(CLI::App& command) override {
@@ -67,7 +83,8 @@ class Report : public Command {
         "With --compare, each category against the other year over the months both\n"
         "have recorded; with TARGETS.CSV (see homebooks targets), each category against\n"
         "its target. Without YEAR, each category's trend across the years too. Text\n"
-        "has colour only on a terminal, and not when NO_COLOR is set.");
+        "has colour only on a terminal, and not when NO_COLOR is set. The books are\n"
+        "read under their locks, which are let go before a line is written.");
     CLI::Option* year =
         command.add_option("YEAR", year_, "The year as stored (26 is not 2026)")->type_name("")->check(wholeYear());
     compare_ = command.add_option("--compare", other_, "Against OTHER, or without it the year before")
@@ -81,21 +98,15 @@ class Report : public Command {
   }
 
   int run(const std::filesystem::path& books, Output& output) override {
-    Notes notes;
-    const Ledger income = readLedger(books, kIncomeLedger, notes);
-    const Ledger expense = readLedger(books, kExpenseLedger, notes);
-    refuseTorn(income);
-    refuseTorn(expense);
-    // The notes of the records, as many as the books' records, wait in
-    // output's buffer as they are found; all of them go out before the text.
-    output.notes(notes);
     const ReportFormat format = kFormats.at(format_);
     std::string text;
     if (!year_.empty()) {
       const int year = std::stoi(year_);
       std::optional<double> other;
       if (compare_->count() > 0) other = other_.empty() ? year - 1 : std::stoi(other_);
-      YearReport report = yearReport(year, income, expense, latestYearFromToday(), output, other);
+      YearReport report = passOverBooks(books, output, [&](const Ledger& income, const Ledger& expense) {
+        return yearReport(year, income, expense, latestYearFromToday(), output, other);
+      });
       if (const std::optional<Targets> targets = readTargets(books)) {
         for (const BadTargetRow& bad : targets->bad) output.noteLater(badRowText(bad) + ": left out");
         report.targets = targetsReport(report, targets->targets);
@@ -103,7 +114,9 @@ class Report : public Command {
       if (!report.recordedAtAll()) output.noteLater("nothing is recorded for " + std::to_string(year));
       text = textOfYear(report, format);
     } else {
-      const std::vector<YearLine> lines = yearLines(income, expense, latestYearFromToday(), output);
+      const std::vector<YearLine> lines = passOverBooks(books, output, [&](const Ledger& income, const Ledger& expense) {
+        return yearLines(income, expense, latestYearFromToday(), output);
+      });
       if (lines.empty()) output.noteLater("nothing is recorded");
       text = textOfLines(lines, format);
     }

@@ -1,7 +1,10 @@
-// A ledger as it stands on disk, read once whole for the commands (report,
-// export, check, and import, which replaces it): its records 1 to 10000 and
+// A ledger as it stands on disk for the commands: its records 1 to 10000 and
 // the length of its file, a missing file being an empty ledger, as a save cut
-// off in its write will be left when its journal is settled.
+// off in its write will be left when its journal is settled. Read once whole
+// (for import, which replaces it, and the commands that look records up),
+// or held: the file stays open under the shared lock and its records are
+// read a window at a time, in passes from record 1, so that the memory a
+// command needs does not grow with the books.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +58,9 @@ class LedgerSnapshot {
   // The ledger in a whole file read by other means, whose bytes the
   // snapshot shares, records 1 to 10000 of them.
   LedgerSnapshot(const RecordLayout& layout, std::shared_ptr<const ReadBytes> file);
+  // The ledger's file in books held under the shared lock until the last
+  // copy of the snapshot goes; failures as reading it whole.
+  static LedgerSnapshot held(const std::filesystem::path& books, const RecordLayout& layout);
 
   const RecordLayout& layout() const { return layout_; }
   bool missing() const { return missing_; }
@@ -67,7 +73,12 @@ class LedgerSnapshot {
   const std::optional<UnfinishedWrite>& unfinishedWrite() const { return unfinished_; }
   // Records 1 to this are held: the whole records up to record 10000.
   RecordNumber records() const { return records_; }
-  // The bytes of records 1 to records().
+  // The records from first on, whole ones, as many as one window holds:
+  // all of them when read whole. Each window is read over the last; empty
+  // past records(), or where a held file ends early.
+  std::span<const std::uint8_t> window(RecordNumber first) const;
+
+  // Read whole only: the bytes of records 1 to records(), and one record.
   std::span<const std::uint8_t> bytes() const {
     if (!bytes_) return {};
     return std::span(*bytes_).first(static_cast<std::size_t>(records_) * layout_.length);
@@ -85,6 +96,21 @@ class LedgerSnapshot {
   // Shared by the snapshot's copies, which never change them: a command
   // that hands a ledger on copies no bytes.
   std::shared_ptr<const ReadBytes> bytes_;
+  // Held: the open file, and the one window its records are read into.
+  std::shared_ptr<SharedRecordFile> file_;
+  std::shared_ptr<ReadBytes> window_;
 };
+
+// Calls each(first, bytes) for every window of the ledger's records from
+// record 1, first being the number of its first record.
+template <class Each>
+void forEachWindow(const LedgerSnapshot& ledger, Each&& each) {
+  for (RecordNumber first = 1; first <= ledger.records();) {
+    const std::span<const std::uint8_t> bytes = ledger.window(first);
+    if (bytes.empty()) return;
+    each(first, bytes);
+    first = static_cast<RecordNumber>(first + bytes.size() / ledger.layout().length);
+  }
+}
 
 }  // namespace hb

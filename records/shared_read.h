@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,44 @@ struct FileContents {
   std::optional<UnfinishedWrite> unfinished;
 };
 
-// The file's bytes, no more than limit of them, as a file of
-// recordLength-byte records; none when there is no such file. Something other than a
-// regular file, a file that cannot be opened, locked or read, and a journal
-// that cannot be read or does not fit the file, are ServiceFailures naming
-// the file.
+// A record file held open under the shared lock, as it stands: any range of
+// its bytes read on demand, each as settling the journal leaves it, until
+// it goes, and the lock with it. A save waits for the lock meanwhile: a
+// holder reads what it needs and lets go, never waiting on anything between.
+class SharedRecordFile {
+ public:
+  // The file at path, of recordLength-byte records, open and locked; none
+  // when there is no such file. Something other than a regular file, a
+  // file that cannot be opened, locked or read, and a journal that cannot
+  // be read or does not fit the file, are ServiceFailures naming the file.
+  static std::optional<SharedRecordFile> open(const std::filesystem::path& path, std::size_t recordLength);
+
+  // The file's length, as settling the journal leaves it.
+  std::uint64_t length() const { return length_; }
+  const std::optional<UnfinishedWrite>& unfinished() const { return unfinished_; }
+  // Reads the bytes from offset into into, as many as it holds before the
+  // length; returns how many. A failure is a ServiceFailure naming the file.
+  std::size_t read(std::uint64_t offset, std::span<std::uint8_t> into) const;
+
+ private:
+  SharedRecordFile(FileDescriptor fd, std::string name, std::uint64_t length)
+      : fd_(std::move(fd)), name_(std::move(name)), length_(length), raw_(length) {}
+  void settle(const std::filesystem::path& path, std::size_t recordLength);
+
+  FileDescriptor fd_;
+  std::string name_;
+  std::uint64_t length_;  // settled
+  std::uint64_t raw_;     // as the file stands under the lock
+  std::optional<UnfinishedWrite> unfinished_;
+  // The former bytes of a write the journal undoes, put back where they were.
+  std::uint64_t formerAt_ = 0;
+  std::vector<std::uint8_t> former_;
+};
+
+// The file's bytes, no more than limit of them, read whole at once under
+// the lock, which is let go before this returns; none when there is no
+// such file. Failures as SharedRecordFile::open's.
 std::optional<FileContents> readRecordFileShared(const std::filesystem::path& path, std::size_t recordLength,
                                                  std::uint64_t limit);
-
 
 }  // namespace hb

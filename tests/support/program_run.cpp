@@ -8,8 +8,12 @@
 namespace hb::test {
 namespace {
 
-std::vector<std::string> commandLine(const std::vector<std::string>& arguments) {
+// A shell opens the output file, as it does for a command written `> FILE`.
+std::vector<std::string> commandLine(const std::vector<std::string>& arguments, const RunOptions& options) {
   std::vector<std::string> argv = {HOMEBOOKS_PROGRAM};
+  if (!options.outputFile.empty())
+    argv = {"/bin/sh", "-c", "out=$1; shift; exec \"$0\" \"$@\" >\"$out\"", HOMEBOOKS_PROGRAM,
+            options.outputFile.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return argv;
 }
@@ -31,7 +35,7 @@ ChildOptions childOptions(const RunOptions& options) {
 }  // namespace
 
 StartedProgram::StartedProgram(const std::vector<std::string>& arguments, const RunOptions& options)
-    : ChildProcess(commandLine(arguments), childOptions(options)) {}
+    : ChildProcess(commandLine(arguments, options), childOptions(options)) {}
 
 ProgramRun runHomebooks(const std::vector<std::string>& arguments, const RunOptions& options) {
   return StartedProgram(arguments, options).wait();

@@ -17,6 +17,8 @@ struct RunOptions {
   std::vector<std::string> environment = {};  // more NAME=value
   bool asNobody = false;                  // where the tests run as root, as user nobody
   bool onTerminal = false;                // standard output a pseudo-terminal
+  // Standard output written to this file, not read back through a pipe.
+  std::filesystem::path outputFile = {};
 };
 
 using ProgramRun = ChildExit;
