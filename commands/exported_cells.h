@@ -53,7 +53,7 @@ inline std::optional<float> keptCents(std::string_view cell, double stored) {
 std::optional<float> keptTotal(std::string_view cell, double stored, float workedOut);
 // The usual case of it, told from the cell's cents as keptMoney tells an
 // amount; none leaves the cell to keptTotal.
-inline std::optional<float> keptTotalMoney(Cents cents, double stored, float workedOut) {
+[[gnu::always_inline]] inline std::optional<float> keptTotalMoney(Cents cents, double stored, float workedOut) {
   const std::optional<float> total = keptMoney(cents, stored);
   if (!total || !(exportedNear(workedOut, cents) || centsOf(workedOut) == cents)) return std::nullopt;
   return total;

@@ -8,6 +8,7 @@
 #include "commands/exported_row.h"
 #include "commands/import_row.h"
 #include "commands/wording.h"
+#include "records/ledger_layouts.h"
 
 namespace hb {
 namespace {
@@ -72,7 +73,7 @@ class ImportReader {
  public:
   explicit ImportReader(const Ledger& ledger)
       : ledger_(ledger), layout_(ledger.kind.layout), columns_(csvColumns(ledger.kind).size()),
-        room_(exportedRowRoom(layout_)), record_(layout_.length) {}
+        record_(layout_.length) {}
 
   ImportedLedger read(CsvReader& reader) {
     CsvRow row;
@@ -83,7 +84,7 @@ class ImportReader {
     out_.unchanged = ledger_.snapshot.bytes().first(0);
     orders_.reserve(expected);
     for (;;) {
-      if (readExported(reader)) continue;
+      readExportedRows(reader);
       if (!reader.next(row)) break;
       if (allEmpty(row)) continue;
       if (std::string fault = rowFault(row); !fault.empty()) out_.bad.push_back({row.line, fault});
@@ -147,19 +148,34 @@ class ImportReader {
     addMonth(row.line, order, reader.record(), reader.storedMonth());
   }
 
-  // The usual row, as exported for a record in use and its number's first,
-  // read straight from the CSV's bytes (readExportedRow); false leaves the
-  // next row to readMonth, which reads every other.
+  // The usual rows, as exported for a record in use and its number's
+  // first, read straight from the CSV's bytes (readExportedRow) while they
+  // come, with the layout known when compiled; the row after them is left
+  // to readMonth, which reads every other.
+  void readExportedRows(CsvReader& reader) {
+    withLayoutKnown(layout_, [&]<const RecordLayout& Layout>() {
+      while (readExported<Layout>(reader)) {
+      }
+    });
+  }
+
+  template <const RecordLayout& Layout>
   bool readExported(CsvReader& reader) {
     if (full()) return false;
-    const ExportedRow row = readExportedRow(reader.ahead(room_), ledger_, entry_);
+    const std::string_view text = reader.ahead(kRoom<Layout>);
+    if (text.size() < kRoom<Layout>) return false;
+    const ExportedRow row = readExportedRow<Layout>(text.data(), ledger_.snapshot, lastYear_);
     if (row.length == 0 || lineOfRecord_[row.record] != 0) return false;
     const std::size_t line = reader.line();
     reader.passRow(row.length);
     lineOfRecord_[row.record] = line;
-    addMonth(line, row.record, row.record, ledger_.snapshot.record(row.record).bytes());
+    orders_.push_back(row.record);
+    out_.months.push_back({line, row.record});
+    keepRecord<Layout>(ledger_.snapshot.record(row.record));
     return true;
   }
+  template <const RecordLayout& Layout>
+  static constexpr std::size_t kRoom = exportedRowRoom(Layout);
 
   bool full() const { return out_.months.size() == static_cast<std::size_t>(kMaxRecords); }
 
@@ -167,6 +183,24 @@ class ImportReader {
                 std::optional<std::span<const std::uint8_t>> stored) {
     orders_.push_back(order);
     out_.months.push_back({line, record});
+    keepMonth(stored);
+  }
+
+  // A month whose values are all those of the record, the usual case: held
+  // as it is when it is the record in its place and as setMonth writes it;
+  // any other is made as every month is.
+  template <const RecordLayout& Layout>
+  void keepRecord(const RecordView& record) {
+    const std::span<const std::uint8_t> stored = record.bytes();
+    if (out_.unchanged) {
+      const std::size_t at = out_.unchanged->size();
+      const std::span<const std::uint8_t> old = ledger_.snapshot.bytes();
+      if (stored.data() == old.data() + at && isAsSet<Layout>(stored.data())) {
+        out_.unchanged = old.first(at + Layout.length);
+        return;
+      }
+    }
+    keptMonth(record, entry_);
     keepMonth(stored);
   }
 
@@ -206,12 +240,12 @@ class ImportReader {
   const Ledger& ledger_;
   const RecordLayout& layout_;
   const std::size_t columns_;
-  const std::size_t room_;  // the bytes readExportedRow looks at
   ImportedLedger out_;
   std::vector<std::optional<RecordNumber>> orders_;  // the record column of each month, by line
   // The line that gives each record number, 0 for none yet.
   std::vector<std::size_t> lineOfRecord_ = std::vector<std::size_t>(kMaxRecords + 1, 0);
   std::size_t lineOfTooMany_ = 0;  // of the 10001st month
+  ExportedYear lastYear_;  // of the usual row read last
   // Room for one row's month, kept from row to row.
   MonthEntry entry_;
   RecordBuffer record_;

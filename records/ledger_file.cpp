@@ -7,6 +7,7 @@
 
 #include "console/service_failure.h"
 #include "records/ledger_history.h"
+#include "records/ledger_layouts.h"
 
 namespace hb {
 namespace {
@@ -193,10 +194,7 @@ bool holdsMonth(std::span<const std::uint8_t> record, const RecordLayout& layout
 
 // A month field of a MonthName's length holds the month it is read as.
 bool isAsSet(std::span<const std::uint8_t> record, const RecordLayout& layout) {
-  const std::uint8_t* const bytes = record.data();
-  const auto blanksAfterNumber = [bytes](Field f) { return blanksFrom(bytes + f.offset, 8, f.width); };
-  return layout.month.width == MonthName::kLength && blanksAfterNumber(layout.year) && blanksAfterNumber(layout.total) &&
-         std::all_of(layout.amounts.begin(), layout.amounts.end(), blanksAfterNumber);
+  return withLayoutKnown(layout, [&]<const RecordLayout& Layout>() { return isAsSet<Layout>(record.data()); });
 }
 
 void LedgerFile::set(const MonthEntry& entry) {

@@ -38,7 +38,7 @@ struct MonthEntry {
 // the layout's two partial sums adds its amounts in order, in single
 // precision, and the total is the first plus the second. Inline: an import
 // works it out for every month.
-inline float monthTotal(const RecordLayout& layout, std::span<const float> amounts) {
+[[gnu::always_inline]] inline float monthTotal(const RecordLayout& layout, std::span<const float> amounts) {
   const auto partialSum = [](std::span<const float> part) {
     float sum = 0;
     if (!part.empty()) sum = part.front();

@@ -3,9 +3,12 @@
 // code that reads the books without the forms.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "records/ledger_file.h"
 
@@ -44,6 +47,37 @@ template <class Visit>
 decltype(auto) withLayoutKnown(const RecordLayout& layout, Visit&& visit) {
   if (&layout == &kIncomeLayout) return visit.template operator()<kIncomeLayout>();
   return visit.template operator()<kExpenseLayout>();
+}
+
+namespace layout_detail {
+
+// The bytes after a number's eight in the field, told apart from blanks:
+// 0 where they are all blanks. The fields of an amount hold two.
+template <Field F>
+std::uint16_t notBlanksAfterNumber(const std::uint8_t* record) {
+  static_assert(F.width == 8 || F.width == 10);
+  if constexpr (F.width == 8) {
+    return 0;
+  } else {
+    std::uint16_t two = 0;
+    std::memcpy(&two, record + F.offset + 8, 2);
+    return two ^ 0x2020;
+  }
+}
+
+}  // namespace layout_detail
+
+// isAsSet of a record of the layout, each field where the layout, known
+// when compiled, puts it, told with no branch between them: an import tells
+// every record it keeps.
+template <const RecordLayout& Layout>
+bool isAsSet(const std::uint8_t* record) {
+  using layout_detail::notBlanksAfterNumber;
+  if constexpr (Layout.month.width != MonthName::kLength) return false;
+  const std::uint16_t amounts = [record]<std::size_t... K>(std::index_sequence<K...>) {
+    return static_cast<std::uint16_t>((notBlanksAfterNumber<Layout.amounts[K]>(record) | ...));
+  }(std::make_index_sequence<Layout.amounts.size()>{});
+  return (amounts | notBlanksAfterNumber<Layout.year>(record) | notBlanksAfterNumber<Layout.total>(record)) == 0;
 }
 
 // Category k is the amount field with marker text k on the ledger's amounts
