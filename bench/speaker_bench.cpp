@@ -68,12 +68,19 @@ struct TimedSpeaker {
   Speaker speaker;
 };
 
-// A chirp tone on a speaker whose device is open.
+// A chirp tone on a speaker whose device is open, as a key asks for it:
+// each after the one before has played, for tones asked faster than they
+// sound wait once half a second of them is queued, and the figure would
+// be that wait.
 void chirpToneCall(benchmark::State& state) {
   useNullSound();
   TimedSpeaker timed;
   timed.speaker.beep();
-  for (auto _ : state) state.SetIterationTime(timed.callTimeOfChirpTone());
+  const auto toneLength = std::chrono::duration<double>(kChirpTicks / 18.2);
+  for (auto _ : state) {
+    state.SetIterationTime(timed.callTimeOfChirpTone());
+    std::this_thread::sleep_for(toneLength);
+  }
 }
 
 // The first sound of a run, which starts the sound thread; the device opens
@@ -109,7 +116,7 @@ void cpuWhileABeepPlays(benchmark::State& state) {
   state.counters["cpu_percent"] = 100 * cpu / wall;
 }
 
-BENCHMARK(chirpToneCall)->Name("sound/call/chirp_tone")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(chirpToneCall)->Name("sound/call/chirp_tone")->Iterations(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(firstSoundCall)->Name("sound/call/first_sound")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(cpuWhileABeepPlays)->Name("sound/cpu_in_a_beep")->Iterations(8)->Unit(benchmark::kMillisecond);
 
