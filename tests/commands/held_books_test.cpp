@@ -95,6 +95,17 @@ TEST(HeldBooks, WhatACommandWritesToAFileIsWhatItWritesThroughAPipe) {
   }
 }
 
+// Asks done() every 10 ms, for 10 s at most, while the program runs;
+// whether it said yes.
+template <class Done>
+bool askWhileRunning(const ChildProcess& program, Done&& done) {
+  for (int tries = 0; tries < 1000 && program.running(); ++tries) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // The test's own descriptor of a record file, through which it asks for the
 // lock a save takes, without waiting for it.
 class SaveLock {
@@ -105,11 +116,7 @@ class SaveLock {
   SaveLock& operator=(const SaveLock&) = delete;
   // Asks again until the lock is had, or the program has ended.
   bool takeWhile(const ChildProcess& program) {
-    for (int tries = 0; tries < 1000 && program.running(); ++tries) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return askWhileRunning(program, [this] { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; });
   }
   void release() { ::flock(fd_, LOCK_UN); }
 
@@ -142,11 +149,10 @@ TEST(HeldBooks, AnExportWhoseNotesNobodyReadsLetsTheLockGo) {
   const std::filesystem::path out = elsewhere.path() / "books.journal";
   StartedProgram exporting({"export", "income", "--format", "journal"}, {.directory = dir.path(), .outputFile = out});
   // Once some of the journal is in the file, the export has the lock.
-  for (int tries = 0; tries < 1000 && exporting.running(); ++tries) {
+  askWhileRunning(exporting, [&] {
     std::error_code error;
-    if (std::filesystem::file_size(out, error) > 0 && !error) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return std::filesystem::file_size(out, error) > 0 && !error;
+  });
   SaveLock save(dir.path() / "INCOME.REC");
   EXPECT_TRUE(save.takeWhile(exporting));
   EXPECT_TRUE(exporting.running());  // held up by standard error
